@@ -1,0 +1,32 @@
+# The two commands of the README, and their parts.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+.PHONY: setup build run check test test-asan clean
+
+setup:
+	@tools/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Shows the sample pictures (Enter moves on); where there is neither a display
+# nor a terminal, saves them as PNG snapshots instead and says where.
+run: build
+	@tools/show-samples.sh $(BUILD)/vistaro
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+# Every test: the normal build, then the same tests under the sanitizers.
+check: test test-asan
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

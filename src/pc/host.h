@@ -1,0 +1,42 @@
+// What the emulated PC needs from the outside world: a place to show the
+// screen, keys, a sound for the speaker, standard output, and a way to sleep.
+// The front ends (window, terminal, none) and the test harness implement it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+class Adapter;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The display changed mode (text or graphics): open, resize or close.
+  virtual void mode_changed(const Adapter& /*adapter*/) {}
+  // A chance to show progress: the machine calls this at BIOS and DOS calls,
+  // at most every few milliseconds of wall time, and always at a pause.
+  virtual void refresh(const Adapter& /*adapter*/) {}
+  // The program begins to wait: for a key, or a timed wait.
+  virtual void pause(const Adapter& /*adapter*/) {}
+
+  // A key if one is waiting, without blocking.
+  virtual std::optional<uint8_t> poll_key() = 0;
+  // Blocks for a key. Returns nothing at the end of input (the machine then
+  // hands the program a carriage return) and returns at once with nothing
+  // when a stop has been requested.
+  virtual std::optional<uint8_t> wait_key() = 0;
+
+  // The speaker sounds `hz` for `ms` milliseconds (reported when it stops).
+  virtual void tone(uint16_t /*hz*/, uint16_t /*ms*/) {}
+  // The program's standard output, byte for byte.
+  virtual void write_stdout(const char* bytes, size_t count) = 0;
+  // Real clock only: let `ms` milliseconds pass (a window keeps its events
+  // flowing meanwhile).
+  virtual void sleep_ms(uint32_t ms) = 0;
+};
+
+}  // namespace pc

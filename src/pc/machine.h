@@ -1,0 +1,101 @@
+// The emulated PC as one object: address space, heap, DOS over the host file
+// system, adapter and BIOS, keyboard, clock and speaker, and the log of the
+// calls the program makes. There is one machine per process (the program's
+// DOS and BIOS calls reach it through Machine::current()).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/card.h"
+#include "pc/host.h"
+
+namespace pc {
+
+class Adapter;
+class Dos;
+class Heap;
+
+// Thrown by DOS function 4Ch (and by the Ctrl-Break exit): unwinds the
+// program to the host entry, so nothing above the call runs.
+struct ProgramExit {
+  uint8_t status;
+};
+
+// One BIOS or DOS call as the program made it.
+struct CallRecord {
+  uint8_t interrupt = 0;  // 10h or 21h (23h for the Ctrl-Break exit)
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, es = 0, di = 0;
+  std::string detail;  // a DOS call's name argument, or what was unhandled
+};
+
+struct MachineConfig {
+  Card card = default_vesa_card();
+  bool virtual_clock = false;
+  // Free far heap in bytes, in conventional memory.
+  uint32_t heap_bytes = 400u * 1024;
+  // Faults for tests, counted from 1; 0 for none.
+  uint32_t fail_allocation_at = 0;  // the n-th heap allocation is refused
+  uint32_t fail_read_at = 0;        // the n-th DOS read fails
+  uint32_t break_at_dos_call = 0;   // Ctrl-Break is pressed before the n-th DOS call
+  // Drive letter (upper case) to host folder; C: is the host root unless set.
+  std::map<char, std::string> drives;
+  // The host folder that is current at start (its drive becomes current);
+  // empty: the host's current directory, on drive C:.
+  std::string start_directory;
+  uint8_t break_check_at_start = 0;
+  // Keep the log of calls (tests); off for ordinary runs.
+  bool log_calls = false;
+};
+
+class Machine {
+ public:
+  Machine(MachineConfig config, Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine of this process; exists from construction to destruction.
+  static Machine& current();
+
+  // Runs the DOS program `entry` with its argument strings (argv[0] is the
+  // program's name) and returns its exit status, normal end or terminate.
+  int run(int (*entry)(int, char**), const std::vector<std::string>& args);
+
+  const MachineConfig& config() const { return config_; }
+  Host& host() { return host_; }
+  Adapter& adapter() { return *adapter_; }
+  Dos& dos() { return *dos_; }
+  Heap& heap() { return *heap_; }
+
+  // A stop request (Ctrl-C, Ctrl-Break, window closed, SIGINT, SIGTERM):
+  // sets DOS's break flag. Safe to call from a signal handler.
+  void request_stop() { stop_requested_.store(true); }
+  bool stop_requested() const { return stop_requested_.load(); }
+  // DOS takes the flag when it notices the break.
+  bool take_stop_request() { return stop_requested_.exchange(false); }
+
+  void log(CallRecord record);
+  const std::vector<CallRecord>& call_log() const { return log_; }
+
+  // Called by BIOS and DOS entry points: lets the host show progress
+  // (rate-limited), and tells it when the program begins to wait.
+  void tick();
+  void pausing();
+
+ private:
+  MachineConfig config_;
+  Host& host_;
+  std::unique_ptr<Adapter> adapter_;
+  std::unique_ptr<Heap> heap_;
+  std::unique_ptr<Dos> dos_;
+  std::atomic<bool> stop_requested_{false};
+  std::vector<CallRecord> log_;
+  uint64_t last_refresh_ns_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,80 @@
+// Video output: the table of usable modes, the current mode and its hooks,
+// palette loading, image placement and the pixel plotters.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/regs.h"
+
+using PlotInitFn = void (*)();
+using PlotPixelFn = void (*)(uint8_t);
+
+// One usable 256-colour mode.
+struct VideoModeEntry {
+  uint16_t physical_width;      // visible pixels per row
+  uint16_t logical_width;       // bytes per scan line
+  uint16_t physical_height;     // visible rows
+  uint16_t colors;              // 256 in every entry
+  uint16_t video_mode;          // < 100h: BIOS mode; from 100h: VESA mode
+  uint16_t video_segment;       // segment of the video memory window
+  uint16_t window_number;       // 0 = window A, 1 = window B
+  uint16_t window_size;         // KB
+  uint16_t window_granularity;  // KB
+  PlotInitFn plot_init;
+  PlotPixelFn plot_pixel;
+};
+
+extern VideoModeEntry ModeList[16];
+extern uint16_t ModeCount;  // 1..16 once query_video has run
+
+// The VBE records, in the program's data segment where the BIOS writes them.
+extern uint8_t* const VgaInfoBlock;   // 256 bytes, 4F00h
+extern uint8_t* const ModeInfoBlock;  // 256 bytes, 4F01h
+
+// --- the current mode ------------------------------------------------------
+extern uint16_t physical_width;
+extern uint16_t logical_width;
+extern uint16_t physical_height;
+extern uint16_t video_mode;
+extern uint16_t video_segment;
+extern uint16_t window_number;
+extern uint32_t window_size;         // bytes
+extern uint32_t window_granularity;  // bytes
+extern PlotInitFn plot_init;
+extern PlotPixelFn plot_pixel;
+
+// --- PlotState -------------------------------------------------------------
+struct FarAddress {
+  uint16_t offset;
+  uint16_t segment;
+};
+
+extern uint32_t plot_x;      // logical column of the next pixel
+extern uint32_t plot_y;      // logical row of the current image row
+extern uint32_t physical_x;  // screen column of the write position
+extern uint32_t physical_y;  // screen row of the current image row
+extern uint16_t max_x;       // first logical column past the image (mod 65,536)
+extern uint16_t max_y;       // first logical row past the image (mod 65,536)
+extern uint8_t plot_pass;    // interlace pass 0..3
+extern int32_t px;           // decision term of the decimation (kept wide)
+extern int32_t const1;       // added to px when px < 0
+extern int32_t const2;       // added to px when px >= 0
+extern FarAddress frame_buffer_ptr;
+extern uint16_t bytes_til_eow;  // VESA: bytes to the window's end; 0 = 65,536
+
+// The registers of every video BIOS and VBE call.
+extern REGS regs;
+extern SREGS sregs;
+
+void query_video();
+void init_video();
+void load_clut(const uint8_t* table, uint16_t count);
+void begin_image_placement();
+void new_video_line();
+
+void InitVga8bitPacked();
+void PlotVga8bitPacked(uint8_t color);
+void InitVesa8bitPacked();
+void PlotVesa8bitPacked(uint8_t color);
+
+void reset_video_state();

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Vistaro need, from Debian's
+# packages; does nothing when everything is there already.
+set -euo pipefail
+packages=(
+  g++ clang cmake make pkg-config
+  libgtest-dev libbenchmark-dev
+  libpng-dev libsdl2-dev
+  libgif-dev            # giflib: the tests' and benchmarks' reference decoder
+  libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
+  xvfb x11-apps xdotool tmux
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
