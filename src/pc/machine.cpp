@@ -1,0 +1,50 @@
+#include "pc/machine.h"
+
+#include <cstring>
+
+#include "pc/adapter.h"
+#include "pc/dos_machine.h"
+#include "pc/heap.h"
+#include "pc/memory.h"
+
+namespace pc {
+
+namespace {
+Machine* the_machine = nullptr;
+// The far heap starts above the program's data segment.
+constexpr uint32_t kHeapBase = linear_address(kProgramDataSegment, 0) + kProgramDataBytes;
+}  // namespace
+
+Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
+  the_machine = this;
+  std::memset(address_space, 0, sizeof address_space);
+  adapter_ = std::make_unique<Adapter>(config_.card);
+  const uint32_t heap_bytes = std::min<uint32_t>(config_.heap_bytes, kConventionalEnd - kHeapBase);
+  heap_ = std::make_unique<Heap>(kHeapBase, heap_bytes, config_.fail_allocation_at);
+  dos_ = std::make_unique<Dos>(*this);
+}
+
+Machine::~Machine() { the_machine = nullptr; }
+
+Machine& Machine::current() { return *the_machine; }
+
+int Machine::run(int (*entry)(int, char**), const std::vector<std::string>& args) {
+  std::vector<std::string> storage = args;
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  try {
+    return entry(static_cast<int>(storage.size()), argv.data()) & 0xFF;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+void Machine::log(CallRecord record) {
+  if (config_.log_calls) log_.push_back(std::move(record));
+}
+
+void Machine::tick() {}
+void Machine::pausing() { host_.pause(*adapter_); }
+
+}  // namespace pc
