@@ -39,9 +39,10 @@ bool find_next(ffblk* record);
 
 // 19h: current drive, A = 0.
 uint8_t get_current_drive();
-// 47h: current directory of `drive` (0 = default, 1 = A) into a 64-byte
-// buffer, without drive and without leading or trailing backslash.
-bool get_current_directory(uint8_t drive, char* path64);
+// 47h: current directory of `drive` (0 = default, 1 = A), without drive and
+// without leading or trailing backslash, into `path` of `capacity` bytes.
+// False when the drive does not exist or the path does not fit.
+bool get_current_directory(uint8_t drive, char* path, size_t capacity);
 // 0Eh: select drive `drive` (A = 0). Returns the number of drives.
 uint8_t select_disk(uint8_t drive);
 // 3Bh: change directory; the path may start with a drive prefix. 0 on

@@ -24,8 +24,8 @@ namespace dos {
 bool find_first(const char*, ffblk*, uint8_t) { return false; }
 bool find_next(ffblk*) { return false; }
 uint8_t get_current_drive() { return 2; }
-bool get_current_directory(uint8_t, char* path64) {
-  path64[0] = 0;
+bool get_current_directory(uint8_t, char* path, size_t) {
+  path[0] = 0;
   return true;
 }
 uint8_t select_disk(uint8_t) { return 26; }
