@@ -26,6 +26,9 @@ void set_video_mode(int16_t mode);
 // Text mode, Ctrl-Break checking, drive, directory; 0, or -1 when the saved
 // directory cannot be entered again.
 int restore_console_state();
+// The last three of those steps (Ctrl-Break checking, drive, directory),
+// for the stops that switch the display themselves or need not switch it.
+int restore_dos_state();
 // A far heap block of `size` bytes; never null (out of memory ends the run).
 uint8_t* check_malloc(uint16_t size);
 // The Ctrl-Break handler: restores the console and returns 0 (end, status 0).
@@ -35,3 +38,4 @@ int user_break();
 // process can run the program more than once (the fuzz target does).
 void reset_program_state();
 void reset_driver_state();
+void reset_console_state();

@@ -37,4 +37,8 @@ void display_file();
 // Reads one image, after its separator: descriptor, palette, data.
 void display_image();
 
+// Forgets bytes read ahead and not handed out, so that a newly opened file
+// never sees the previous file's bytes.
+void discard_read_ahead();
+
 void reset_gif_state();

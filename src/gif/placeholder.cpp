@@ -13,3 +13,4 @@ uint8_t* read_file(uint16_t) { return nullptr; }
 void display_file() {}
 void display_image() {}
 void reset_gif_state() {}
+void discard_read_ahead() {}
