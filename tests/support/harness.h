@@ -19,9 +19,15 @@ struct Scenario {
   // Keys waiting in the keyboard buffer from the start; after them, the end
   // of input (every further key read gives a carriage return).
   std::string keys;
-  // Ends the run after this many DOS Get Time calls (a rolling demo never
-  // ends by itself); 0: no limit.
-  uint32_t stop_after_get_time_calls = 0;
+  // Ctrl-Break is pressed at the n-th pause (a key wait or a Get Time call of
+  // a timed wait), counted from 1; 0: never. A rolling demo ends no other way.
+  uint32_t break_at_pause = 0;
+  // A run that pauses more often than this is taken to hang: the child is
+  // ended and the outcome says so.
+  uint32_t max_pauses = 200000;
+  // Copy the card's whole video memory into the outcome, not only the
+  // visible screen.
+  bool capture_video_memory = false;
 
   static pc::MachineConfig default_config() {
     pc::MachineConfig config;
@@ -45,7 +51,8 @@ struct Outcome {
   uint16_t mode = 0;
   bool graphics = false;
   uint16_t width = 0, height = 0, bytes_per_line = 0;
-  std::vector<uint8_t> video_memory;  // the first width x ... bytes: see screen()
+  std::vector<uint8_t> screen;        // the visible screen, width x height, row by row
+  std::vector<uint8_t> video_memory;  // all of it, with Scenario::capture_video_memory
   std::vector<uint8_t> dac;           // 768 bytes
   std::vector<uint8_t> palette;       // 16 bytes
   std::vector<pc::CallRecord> calls;
@@ -57,14 +64,21 @@ struct Outcome {
   };
   std::vector<Frame> frames;
   uint32_t heap_blocks_in_use = 0;
-  uint32_t key_reads = 0;
+  uint32_t pauses = 0;
   std::vector<std::pair<uint16_t, uint16_t>> tones;  // hz, ms
 
-  // Calls of one interrupt, and of one AX value (or AH for DOS calls).
+  // Calls of one interrupt, and of one interrupt and AX value.
   std::vector<pc::CallRecord> calls_of(uint8_t interrupt) const;
+  std::vector<pc::CallRecord> calls_of(uint8_t interrupt, uint16_t ax) const;
+  // The byte of the visible screen at column x, row y.
+  uint8_t pixel(uint16_t x, uint16_t y) const { return screen.at(size_t{y} * width + x); }
 };
 
 Outcome run(const Scenario& scenario);
+
+// A scenario whose drive C: is `folder`, current at start (so the program
+// sees C:\ and the files in it).
+Scenario in_folder(const std::string& folder, std::vector<std::string> args);
 
 // A temporary host folder, removed with its contents at the end of scope.
 class TempDir {
