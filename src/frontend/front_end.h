@@ -1,0 +1,30 @@
+// The front ends: where the emulated card's screen is shown, where keys come
+// from and where the speaker sounds. The host entry picks one with make_host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/host.h"
+
+namespace frontend {
+
+enum class Display { automatic, window, terminal, none };
+
+struct Options {
+  Display display = Display::automatic;
+  bool full_screen = false;
+  bool square_pixels = false;  // show each pixel square instead of the monitor's 4:3
+  int scale = 0;               // whole-number scale of the window; 0: fit
+  std::string screenshot_dir;  // where Ctrl+F5 saves (the pictures' folder)
+};
+
+// The host for `options`, or null with a message in *error (the process then
+// ends with status 2). `snapshot_requested` lets automatic fall back to none.
+std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested,
+                                    std::string* error);
+
+// Machine options of the front ends for --help (one line each).
+const char* help_text();
+
+}  // namespace frontend

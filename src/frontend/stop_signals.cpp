@@ -1,0 +1,65 @@
+#include "frontend/stop_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "pc/machine.h"
+
+namespace frontend {
+
+namespace {
+std::atomic<bool> signal_pending{false};
+int pipe_fds[2] = {-1, -1};
+
+void on_stop_signal(int) {
+  const int saved_errno = errno;
+  signal_pending.store(true);
+  if (pipe_fds[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(pipe_fds[1], &byte, 1);  // a full pipe is awake already
+  }
+  errno = saved_errno;
+}
+
+void drain_pipe() {
+  char buffer[64];
+  while (read(pipe_fds[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+void install(int signal_number, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read returns with EINTR
+  sigaction(signal_number, &action, old);
+}
+}  // namespace
+
+StopSignals::StopSignals(bool also_hangup) : hangup_(also_hangup) {
+  if (pipe_fds[0] < 0 && pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) pipe_fds[0] = pipe_fds[1] = -1;
+  signal_pending.store(false);
+  install(SIGINT, &old_int_);
+  install(SIGTERM, &old_term_);
+  if (hangup_) install(SIGHUP, &old_hup_);
+}
+
+StopSignals::~StopSignals() {
+  sigaction(SIGINT, &old_int_, nullptr);
+  sigaction(SIGTERM, &old_term_, nullptr);
+  if (hangup_) sigaction(SIGHUP, &old_hup_, nullptr);
+}
+
+int StopSignals::wake_fd() const { return pipe_fds[0]; }
+
+bool StopSignals::forward() {
+  if (pipe_fds[0] >= 0) drain_pipe();  // first, so that no stale byte keeps poll() awake
+  if (!signal_pending.exchange(false)) return false;
+  pc::Machine::current().request_stop();
+  return true;
+}
+
+}  // namespace frontend
