@@ -1,6 +1,73 @@
 #include "app/host_entry.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/options.h"
+#include "driver/driver.h"
+#include "frontend/front_end.h"
+#include "pc/machine.h"
+
 namespace vistaro {
-// Placeholder until the host entry lands.
-int host_main(int, char**) { return 0; }
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+// The folder of the pictures, for the window's screenshots.
+std::string pictures_folder(const std::vector<std::string>& dos_args) {
+  if (dos_args.empty()) return ".";
+  std::string spec = dos_args[0];
+  for (char& c : spec)
+    if (c == '\\') c = '/';
+  const auto slash = spec.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : spec.substr(0, slash);
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  HostOptions options;
+  std::string error;
+  if (!parse_host_options(args, &options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kUsageStatus;
+  }
+  if (options.help) {
+    std::fputs(host_help_text(), stdout);
+    std::fputs(frontend::help_text(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("vistaro %s\n", VISTARO_VERSION);
+    return 0;
+  }
+  if (!options.snapshot_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.snapshot_dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "vistaro: cannot create the snapshot folder '%s': %s\n", options.snapshot_dir.c_str(),
+                   ec.message().c_str());
+      return kUsageStatus;
+    }
+  }
+
+  options.front_end.screenshot_dir = pictures_folder(options.dos_args);
+  std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
+  if (!host) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kUsageStatus;
+  }
+
+  std::fflush(stdout);
+  pc::Machine machine(options.machine, *host);
+  std::vector<std::string> dos_args{"VISTARO"};
+  dos_args.insert(dos_args.end(), options.dos_args.begin(), options.dos_args.end());
+  return machine.run(vistaro_main, dos_args);
+}
+
 }  // namespace vistaro

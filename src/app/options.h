@@ -1,0 +1,35 @@
+// The host command line: machine options first, then the DOS command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/front_end.h"
+#include "pc/machine.h"
+
+namespace vistaro {
+
+struct HostOptions {
+  bool help = false;
+  bool version = false;
+  frontend::Options front_end;
+  std::string snapshot_dir;  // empty: no snapshots
+  pc::MachineConfig machine;
+  std::vector<std::string> dos_args;  // the program's arguments after its name
+};
+
+// Reads `args` (without the host program's name). On an option that cannot
+// be taken, returns false with a message for standard error in *error.
+bool parse_host_options(const std::vector<std::string>& args, HostOptions* options, std::string* error);
+
+// The host's first argument as a DOS path: when a "/" stands anywhere after
+// the first character, every "/" becomes "\"; a lone "/r" stays as typed.
+std::string dos_file_specification(const std::string& host_argument);
+
+// A DOS command tail split into arguments as the DOS C run time splits it:
+// blanks and tabs separate, double quotes group (and are removed).
+std::vector<std::string> split_dos_command_line(const std::string& command_line);
+
+const char* host_help_text();
+
+}  // namespace vistaro
