@@ -1,0 +1,29 @@
+// Loads a GIF colour table into the DAC and sets the attribute controller's
+// palette registers 0-15 each to its own number.
+#include "driver/driver.h"
+#include "pc/dos.h"
+#include "pc/memory.h"
+#include "video/video.h"
+
+void load_clut(const uint8_t* table, uint16_t count) {
+  // 8-bit components become the DAC's 6 bits; the block lives only for the call.
+  const auto bytes = static_cast<uint16_t>(count * 3);
+  uint8_t* dac_table = check_malloc(bytes);
+  for (uint16_t i = 0; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
+
+  // The whole table in one call: DAC registers 0..count-1.
+  regs.x.ax = 0x1012;
+  regs.x.bx = 0;
+  regs.x.cx = count;
+  sregs.es = FP_SEG(dac_table);
+  regs.x.dx = FP_OFF(dac_table);
+  int86x(0x10, &regs, &regs, &sregs);
+  dos::farfree(dac_table);
+
+  // BL = register n, BH = value n.
+  for (uint16_t n = 0; n < 16; ++n) {
+    regs.x.ax = 0x1000;
+    regs.x.bx = static_cast<uint16_t>(n * 0x0101);
+    int86x(0x10, &regs, &regs, &sregs);
+  }
+}
