@@ -36,6 +36,7 @@ class ScriptedHost : public pc::Host {
       pc::Machine::current().request_stop();
     }
     if (outcome_.pauses > scenario_.max_pauses) throw Hang{};
+    if (scenario_.at_pause) scenario_.at_pause(outcome_.pauses);
     keep_frame(adapter);
   }
 

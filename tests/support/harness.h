@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct Scenario {
   // Ctrl-Break is pressed at the n-th pause (a key wait or a Get Time call of
   // a timed wait), counted from 1; 0: never. A rolling demo ends no other way.
   uint32_t break_at_pause = 0;
+  // Runs in the child at every pause, with the pause's number: a test can
+  // change the host's files while the program waits.
+  std::function<void(uint32_t pause)> at_pause;
   // A run that pauses more often than this is taken to hang: the child is
   // ended and the outcome says so.
   uint32_t max_pauses = 200000;
