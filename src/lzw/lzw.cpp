@@ -1,0 +1,136 @@
+// The LZW decoder of GIF image data.
+#include "lzw/lzw.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "video/video.h"
+
+// --- DecoderState ----------------------------------------------------------
+uint32_t accumulator = 0;
+uint8_t bitcount = 0;
+uint16_t code_size = 0;
+uint16_t clear_code = 0;
+uint16_t end_of_data = 0;
+uint8_t decompression = 0;
+uint8_t* stack_pointer = nullptr;
+uint8_t ccsize = 0;
+uint16_t code_limit = 0;
+uint16_t next_code = 0;
+
+namespace {
+
+uint32_t codemask = 0;     // 2^ccsize - 1
+uint16_t input_code = 0;   // the code being processed
+uint16_t last_code = 0;    // the code processed before it
+uint8_t last_data = 0;     // first byte of the string emitted last
+uint8_t first_code = 0;    // 1 while the next code is the first after a reset
+
+// One string of the table: the string of `prefix`, then the low 8 bits of
+// `suffix`. Entries 0..clear_code-1 are the roots.
+struct DecomEntry {
+  uint16_t prefix;
+  uint16_t suffix;
+};
+DecomEntry decom_table[kDecomTableEntries] = {};
+
+}  // namespace
+
+void reset_decompression() {
+  last_code = 0;
+  code_limit = static_cast<uint16_t>(2 * clear_code);
+  ccsize = static_cast<uint8_t>(code_size + 1);
+  codemask = (uint32_t{1} << ccsize) - 1;
+  next_code = static_cast<uint16_t>(end_of_data + 1);
+  first_code = 1;
+  // Only the roots and the two control codes; entries above keep what they
+  // held until new strings overwrite them.
+  assert(next_code <= kDecomTableEntries);
+  for (uint16_t i = 0; i < next_code; ++i) decom_table[i] = DecomEntry{0, i};
+}
+
+void decom_plot(uint8_t byte) {
+  if (decompression == 0) return;  // after the end-of-information code
+  accumulator |= uint32_t{byte} << bitcount;
+  bitcount = static_cast<uint8_t>(bitcount + 8);
+
+  while (bitcount >= ccsize && decompression == 1) {
+    const auto code = static_cast<uint16_t>(static_cast<uint16_t>(accumulator) & static_cast<uint16_t>(codemask));
+    accumulator >>= ccsize;
+    bitcount = static_cast<uint8_t>(bitcount - ccsize);
+    input_code = code;
+
+    if ((code & ~1u) == clear_code) {
+      if (code == clear_code) {
+        reset_decompression();
+      } else {
+        decompression = 0;  // end of information
+      }
+      continue;
+    }
+
+    if (first_code == 1) {
+      last_code = code;
+      first_code = 0;
+      last_data = static_cast<uint8_t>(code);
+      plot_pixel(last_data);
+      continue;
+    }
+
+    // Walk the string from its last byte down to its root. In well-formed
+    // data every prefix is below its entry, so the walk pushes at most
+    // 4,095 - end_of_data bytes; corrupt data can build chains that do not
+    // descend, and a full stack abandons the image (open_choices.h).
+    uint16_t k = code;
+    uint8_t* sp = stack_area;
+    uint8_t* const stack_end = stack_area + kStackAreaBytes;
+    if (k >= next_code) {  // not in the table yet: last string + its first byte
+      *sp++ = last_data;
+      k = last_code;
+    }
+    while (k > end_of_data) {
+      if (sp == stack_end) {
+        stack_pointer = stack_area;
+        decompression = 0;
+        return;
+      }
+      *sp++ = static_cast<uint8_t>(decom_table[k].suffix);
+      k = decom_table[k].prefix;
+    }
+    last_data = static_cast<uint8_t>(k);
+    plot_pixel(last_data);
+    while (sp != stack_area) plot_pixel(*--sp);
+    stack_pointer = sp;
+
+    if (next_code < kDecomTableEntries) {
+      decom_table[next_code] = DecomEntry{last_code, last_data};
+      ++next_code;
+      if (next_code >= code_limit && code_limit < kDecomTableEntries) {
+        code_limit = static_cast<uint16_t>(code_limit * 2);
+        ++ccsize;
+        codemask = code_limit - 1u;
+      }
+    }
+    last_code = input_code;
+  }
+}
+
+void reset_lzw_state() {
+  accumulator = 0;
+  bitcount = 0;
+  code_size = 0;
+  clear_code = 0;
+  end_of_data = 0;
+  decompression = 0;
+  stack_pointer = nullptr;
+  ccsize = 0;
+  code_limit = 0;
+  next_code = 0;
+  codemask = 0;
+  input_code = 0;
+  last_code = 0;
+  last_data = 0;
+  first_code = 0;
+  std::memset(decom_table, 0, sizeof decom_table);
+}
