@@ -1,6 +1,24 @@
 // The emulated VGA/VESA adapter: video memory, the bank windows, the DAC and
 // the attribute palette registers, and the mode that is set. BIOS services
 // (bios.cpp) are thin over it.
+//
+// Choices where the hardware leaves room, in one place:
+// - A mode set loads the default DAC palette and sets the palette registers
+//   to identity in every mode (the 256-colour DAC table also gives the CGA
+//   colours in text mode); the keep-memory bit only keeps video memory.
+// - A VBE mode's windows come from its record. A window exists when its
+//   attributes have bit 0 and its segment lies in A000h-B000h (so that its
+//   64 KB stay in the video range); other windows are absent. Its extent is
+//   WinSize KB, taken as 64 KB when WinSize is 0 or above 64.
+// - A window position selects the bank at position x WinGranularity KB
+//   (a granularity of 0 keeps every position at bank 0: nothing divides).
+//   A bank whose start lies past video memory maps to scratch; a bank that
+//   starts inside but runs past the end runs into a 64 KB overrun area that
+//   is never shown. Either way writes stay inside memory of our own.
+// - 4F02h refuses a mode whose XResolution or YResolution is 0 or whose
+//   screen exceeds 4096 x 4096 pixels: no card of this kind shows such a
+//   screen, and the front ends must not be asked to allocate one.
+// - Screen rows that do not lie wholly inside video memory show black.
 #pragma once
 
 #include <array>
@@ -19,17 +37,26 @@ class Adapter {
 
   // --- what the BIOS does --------------------------------------------------
   // Function 00h: mode 3 (80x25 text) or 13h (320x200x256); others refused.
-  // Loads the default VGA palette and clears video memory. False if refused.
-  bool set_bios_mode(uint8_t mode);
-  // Function 4F02h: a mode of the card's list with a mode record.
-  bool set_vbe_mode(uint16_t mode);
-  // Function 4F05h: window 0 (A) or 1 (B) to `position` granules.
+  // Loads the default VGA palette and, unless `keep_memory`, clears video
+  // memory. False if refused.
+  bool set_bios_mode(uint8_t mode, bool keep_memory = false);
+  // Function 4F02h: a mode with a mode record on this card (see above for
+  // the records that are refused).
+  bool set_vbe_mode(uint16_t mode, bool keep_memory = false);
+  // Function 4F05h: window 0 (A) or 1 (B) to `position` granules. Refused
+  // outside VBE modes and for an absent window.
   bool set_window(uint8_t window, uint16_t position);
+  // Function 4F05h, get: the window's position, false for an absent window.
+  bool get_window(uint8_t window, uint16_t* position) const;
+  // DAC registers first.. first+count-1, 3 bytes each (masked to 6 bits);
+  // registers past 255 are ignored.
   void set_dac(uint8_t first, const uint8_t* rgb, uint16_t count);
+  // Palette registers 0-15 (6-bit values); other indexes are ignored.
   void set_palette_register(uint8_t index, uint8_t value);
 
   // --- the current mode ----------------------------------------------------
   bool graphics() const { return graphics_; }
+  bool vbe_mode() const { return vbe_; }
   uint16_t mode() const { return mode_; }      // 3, 13h or a VBE mode number
   uint16_t width() const { return width_; }    // visible pixels per row
   uint16_t height() const { return height_; }  // visible rows
@@ -38,41 +65,64 @@ class Adapter {
   void pixel_aspect(uint32_t* x, uint32_t* y) const;
 
   // --- memory --------------------------------------------------------------
-  // The bytes of video memory (the card's whole memory).
+  // The bytes of video memory: the card's memory followed by the 64 KB
+  // overrun area (never shown).
   const std::vector<uint8_t>& video_memory() const { return vram_; }
+  uint32_t video_memory_bytes() const { return card_.video_memory_bytes; }
   // Host pointer for 64 KB at a window's segment as currently mapped, or null
-  // when `segment` is not the start of an enabled window of this mode.
+  // when `segment` is not the start of an enabled window of this mode. In
+  // mode 13h segment A000h is the first 64 KB of video memory; in mode 3,
+  // B800h is the text buffer.
   uint8_t* window_for_segment(uint16_t segment);
+  // Host pointer for the byte at linear address `linear` (in A0000h-BFFFFh):
+  // inside a window's extent its bank's byte, elsewhere scratch. At least the
+  // rest of the window (or 64 KB of scratch) is valid behind it.
+  uint8_t* resolve_video(uint32_t linear);
   // A scratch 64 KB whose contents are ignored.
   uint8_t* scratch() { return scratch_.data(); }
 
   const std::array<std::array<uint8_t, 3>, 256>& dac() const { return dac_; }
   const std::array<uint8_t, 16>& palette_registers() const { return palette_; }
 
-  // The visible screen, row by row (width x height bytes).
+  // Row `y` (< height) of the visible screen: width() bytes. Points into
+  // video memory (row y starts at y x bytes_per_line), or at a black row
+  // when the row does not lie wholly inside video memory. Valid until the
+  // next mode set.
+  const uint8_t* screen_row(uint16_t y) const;
+  // The visible screen, row by row (width x height bytes). In text mode the
+  // character codes (80 x 25).
   std::vector<uint8_t> visible_screen() const;
   // Changes with every BIOS call that can change what is shown.
   uint64_t generation() const { return generation_; }
 
  private:
+  struct Window {
+    bool enabled = false;
+    bool writable = false;
+    uint16_t segment = 0;
+    uint32_t extent_bytes = 0;       // 1..65,536
+    uint32_t granularity_bytes = 0;  // 0 keeps the bank at 0
+    uint16_t position = 0;
+  };
+  void reset_for_mode(bool keep_memory);
+  uint8_t* window_memory(const Window& window);
+
   Card card_;
   std::vector<uint8_t> vram_;  // card memory plus 64 KB of dropped overrun
-  std::array<uint8_t, 65536> scratch_{};
+  // Twice 64 KB, so that a pointer anywhere in its first half has 64 KB behind it.
+  std::vector<uint8_t> scratch_ = std::vector<uint8_t>(2 * 65536);
+  std::vector<uint8_t> black_row_;
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   std::array<uint8_t, 16> palette_{};
   bool graphics_ = false;
+  bool vbe_ = false;
   uint16_t mode_ = 3;
   uint16_t width_ = 80, height_ = 25, bytes_per_line_ = 160;
-  // Bank windows of the current VBE mode.
-  struct Window {
-    bool enabled = false;
-    uint16_t segment = 0;
-    uint32_t size_bytes = 0;
-    uint32_t granularity_bytes = 0;
-    uint16_t position = 0;
-  };
   std::array<Window, 2> windows_{};
   uint64_t generation_ = 0;
 };
+
+// The IBM VGA's default 256-entry DAC table (6-bit red, green, blue).
+const std::array<std::array<uint8_t, 3>, 256>& default_vga_palette();
 
 }  // namespace pc

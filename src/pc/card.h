@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -20,6 +21,10 @@ struct Card {
   // The first four bytes that 4F00h writes (the VESA signature).
   std::array<uint8_t, 4> signature{'V', 'E', 'S', 'A'};
   uint16_t vbe_version = 0x0102;
+  // The string that OEMStringPtr designates (in the ROM; at most 191 bytes).
+  std::string oem_string = "Vistaro emulated VGA";
+  // The controller's Capabilities field (0: fixed 6-bit DAC).
+  uint32_t capabilities = 0;
 
   // The mode list as the BIOS lists it, exactly: a test may leave out the
   // 0FFFFh terminator. Where it lives: in the BIOS ROM at C000h, or inside the
@@ -34,6 +39,31 @@ struct Card {
 
   uint32_t video_memory_bytes = 4u << 20;
 };
+
+// Offsets of the fields in the VBE records that the adapter and BIOS use.
+namespace vbe_info {  // controller information, function 4F00h
+inline constexpr int kSignature = 0, kVersion = 4, kOemStringPtr = 6, kCapabilities = 10,
+                     kVideoModePtr = 14, kTotalMemory = 18, kListInRecord = 0x22;
+}  // namespace vbe_info
+namespace mode_info {  // mode information, function 4F01h
+inline constexpr int kModeAttributes = 0, kWinAAttributes = 2, kWinBAttributes = 3,
+                     kWinGranularity = 4, kWinSize = 6, kWinASegment = 8, kWinBSegment = 10,
+                     kWinFuncPtr = 12, kBytesPerScanLine = 16, kXResolution = 18,
+                     kYResolution = 20, kXCharSize = 22, kYCharSize = 23, kNumberOfPlanes = 24,
+                     kBitsPerPixel = 25, kNumberOfBanks = 26, kMemoryModel = 27, kBankSize = 28,
+                     kNumberOfImagePages = 29, kRedMaskSize = 31, kRedFieldPosition = 32,
+                     kGreenMaskSize = 33, kGreenFieldPosition = 34, kBlueMaskSize = 35,
+                     kBlueFieldPosition = 36;
+}  // namespace mode_info
+
+// Little-endian words of a record.
+inline uint16_t record_word(const VbeRecord& record, int offset) {
+  return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
+}
+inline void set_record_word(VbeRecord& record, int offset, uint16_t value) {
+  record[offset] = static_cast<uint8_t>(value);
+  record[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
 
 // The default card: mode list 100h-107h and 10Fh with their true attributes.
 Card default_vesa_card();

@@ -42,18 +42,23 @@ constexpr uint8_t* program_data(uint16_t offset) {
 
 }  // namespace pc
 
-// Host pointer for segment:offset in conventional RAM or ROM. Inside the
-// video range it returns the adapter's window as the current bank maps it.
+// Host pointer for segment:offset. In RAM and ROM it points into
+// pc::address_space, with the rest of the segment behind it (ROM is not write
+// protected). Inside the video range it returns the adapter's window as the
+// current bank maps it, or the adapter's scratch area where no window is.
 uint8_t* MK_FP(uint16_t segment, uint16_t offset);
 
-// Real-mode address of a host pointer that lies inside the address space
+// Real-mode address of a host pointer that lies inside pc::address_space
 // (heap blocks, program data), normalised so that the offset is below 16.
+// Any other pointer (host memory, video memory) has no real-mode address:
+// that is a fault of the caller, reported on stderr, and the program aborts.
 uint16_t FP_SEG(const void* far_pointer);
 uint16_t FP_OFF(const void* far_pointer);
 
 // Host pointer to 65,536 bytes that stand for segment:0000h to segment:FFFFh,
-// for a plotter to resolve once per init. The segment of a bank window gives
-// the window as currently mapped (a bank past video memory gives a scratch
-// area whose writes are dropped); any other segment inside the video range or
-// ROM gives scratch as well; RAM segments give RAM.
+// for a plotter to resolve once per init (and again after every window move).
+// The segment of an enabled window of the current mode gives the window as
+// currently mapped (a bank past video memory gives a scratch area whose
+// writes are dropped); any other segment whose 64 KB overlap the video range
+// or ROM gives scratch as well; RAM segments give RAM.
 uint8_t* window_span(uint16_t segment);
