@@ -1,6 +1,9 @@
 #include "frontend/front_end.h"
 
 #include "frontend/none_host.h"
+#if VISTARO_HAVE_SDL2
+#include "frontend/window_host.h"
+#endif
 
 namespace frontend {
 
@@ -9,16 +12,28 @@ std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_reques
   switch (options.display) {
     case Display::none:
       return std::make_unique<NoneHost>();
-    case Display::window:
-      *error = "vistaro: the window front end is not available yet";
+    case Display::window: {
+#if VISTARO_HAVE_SDL2
+      std::string why;
+      if (window_available(&why)) return std::make_unique<WindowHost>(options);
+      *error = "vistaro: cannot open a window: " + why;
+#else
+      *error = "vistaro: this build has no window front end (SDL2 was not found)";
+#endif
       return nullptr;
+    }
     case Display::terminal:
       *error = "vistaro: the terminal front end is not available yet";
       return nullptr;
-    case Display::automatic:
+    case Display::automatic: {
+#if VISTARO_HAVE_SDL2
+      std::string why;
+      if (window_available(&why)) return std::make_unique<WindowHost>(options);
+#endif
       if (snapshot_requested) return std::make_unique<NoneHost>();
       *error = "vistaro: no display and no terminal to show the pictures on; use --snapshot=DIR to save them instead";
       return nullptr;
+    }
   }
   return nullptr;
 }

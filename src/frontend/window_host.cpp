@@ -1,0 +1,326 @@
+#include "frontend/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/fd_io.h"
+#include "frontend/geometry.h"
+#include "frontend/screenshot.h"
+#include "pc/adapter.h"
+#include "pc/machine.h"
+
+namespace frontend {
+
+namespace {
+// While the program draws, the window shows its progress this often; every
+// pause shows the finished picture at once.
+constexpr uint64_t kProgressIntervalMs = 100;
+// How long an idle wait sleeps between looks at signals.
+constexpr int kEventWaitMs = 50;
+
+bool invisible_driver(const char* name) {
+  return name == nullptr || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+         std::strcmp(name, "evdev") == 0;
+}
+}  // namespace
+
+bool window_available(std::string* why) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  // Our own handlers turn SIGINT and SIGTERM into stop requests.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("the display cannot be opened (") + SDL_GetError() + ")";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (invisible_driver(driver)) {
+    *why = std::string("SDL found only an invisible video driver (") + (driver ? driver : "none") + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+WindowHost::WindowHost(const Options& options) : options_(options), full_screen_(options.full_screen) {
+  beeper_ = std::make_unique<Beeper>();
+}
+
+WindowHost::~WindowHost() {
+  close_window();
+  beeper_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+void WindowHost::forward_signals() { signals_.forward(); }
+
+void WindowHost::open_window() {
+  if (window_ != nullptr) return;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (full_screen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Vistaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+  if (window_ == nullptr) return;
+  SDL_SetWindowMinimumSize(window_, 1, 1);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return;
+  }
+  SDL_StartTextInput();
+}
+
+void WindowHost::close_window() {
+  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  screen_ = sharp_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  screen_w_ = screen_h_ = sharp_w_ = sharp_h_ = 0;
+  shown_w_ = shown_h_ = 0;
+  uploaded_ = false;
+  keys_.clear();
+}
+
+void WindowHost::size_window_for_mode() {
+  if (window_ == nullptr || frame_.empty()) return;
+  if (shown_w_ == frame_.width && shown_h_ == frame_.height) return;
+  shown_w_ = frame_.width;
+  shown_h_ = frame_.height;
+  if (full_screen_) return;
+  const Size shape = display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
+                                   options_.square_pixels);
+  SDL_Rect usable{0, 0, 1024, 768};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_GetDisplayUsableBounds(display, &usable);
+  // Leave room for the window's frame and title.
+  const Size room{usable.w * 9 / 10, usable.h * 9 / 10};
+  const Size size = initial_window_size(shape, options_.scale, room);
+  SDL_SetWindowSize(window_, size.w, size.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void WindowHost::mode_changed(const pc::Adapter& adapter) {
+  forward_signals();
+  capture(adapter, &frame_);
+  if (!adapter.graphics()) {
+    close_window();
+    return;
+  }
+  open_window();
+  size_window_for_mode();
+  SDL_ShowWindow(window_);
+  update(adapter, true);
+}
+
+void WindowHost::refresh(const pc::Adapter& adapter) {
+  forward_signals();
+  handle_events(0);
+  const uint64_t now = now_ms();
+  if (now - last_present_ms_ >= kProgressIntervalMs) update(adapter, false);
+}
+
+void WindowHost::pause(const pc::Adapter& adapter) {
+  forward_signals();
+  handle_events(0);
+  update(adapter, false);
+}
+
+void WindowHost::update(const pc::Adapter& adapter, bool force) {
+  if (window_ == nullptr) return;
+  const bool changed = capture(adapter, &frame_);
+  if (frame_.empty()) return;
+  size_window_for_mode();
+  if (changed || !uploaded_) {
+    if (screen_ == nullptr || screen_w_ != frame_.width || screen_h_ != frame_.height) {
+      if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+      screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
+                                  frame_.height);
+      if (screen_ == nullptr) return;
+      SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+      screen_w_ = frame_.width;
+      screen_h_ = frame_.height;
+    }
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = frame_.argb(uint8_t(i));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < frame_.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+      const uint8_t* in = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
+      for (int x = 0; x < frame_.width; ++x) row[x] = table[in[x]];
+    }
+    SDL_UnlockTexture(screen_);
+    uploaded_ = true;
+    force = true;
+  }
+  if (force) draw();
+}
+
+void WindowHost::draw() {
+  if (renderer_ == nullptr || screen_ == nullptr || frame_.empty()) return;
+  last_present_ms_ = now_ms();
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);  // pixels, also on HiDPI screens
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Size shape = display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
+                                   options_.square_pixels);
+  const Rect target = fit(shape, {out_w, out_h});
+  if (target.w > 0 && target.h > 0) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    Size k = sharp_factors(frame_.width, frame_.height, {target.w, target.h});
+    const int max_w = info.max_texture_width > 0 ? info.max_texture_width : 4096;
+    const int max_h = info.max_texture_height > 0 ? info.max_texture_height : 4096;
+    k.w = std::max(1, std::min(k.w, max_w / std::max(frame_.width, 1)));
+    k.h = std::max(1, std::min(k.h, max_h / std::max(frame_.height, 1)));
+    const int sw = frame_.width * k.w, sh = frame_.height * k.h;
+    if (sharp_ == nullptr || sharp_w_ != sw || sharp_h_ != sh) {
+      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+      if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      sharp_w_ = sw;
+      sharp_h_ = sh;
+    }
+    const SDL_Rect dest{target.x, target.y, target.w, target.h};
+    if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+      SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, sharp_, nullptr, &dest);
+    } else {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, screen_, nullptr, &dest);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::toggle_full_screen() {
+  if (window_ == nullptr) return;
+  full_screen_ = !full_screen_;
+  SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  draw();
+}
+
+void WindowHost::take_screenshot() {
+  if (frame_.empty()) return;
+  save_screenshot(frame_, options_.screenshot_dir);
+}
+
+void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if ((enter && alt) || sym == SDLK_F11) {
+    toggle_full_screen();
+    return;
+  }
+  if (sym == SDLK_F5 && ctrl) {
+    take_screenshot();
+    return;
+  }
+  if (ctrl && (sym == SDLK_c || sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
+    pc::Machine::current().request_stop();  // Ctrl-C, Ctrl-Break
+    return;
+  }
+  if (enter) keys_.push_back(13);
+  else if (sym == SDLK_ESCAPE) keys_.push_back(27);
+  else if (sym == SDLK_BACKSPACE) keys_.push_back(8);
+  else if (sym == SDLK_TAB) keys_.push_back(9);
+  else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) keys_.push_back(uint8_t(sym - SDLK_a + 1));
+  // Printable keys arrive as text input.
+}
+
+void WindowHost::handle_events(int wait_ms) {
+  SDL_Event event;
+  bool got = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) != 0 : SDL_PollEvent(&event) != 0;
+  bool redraw = false;
+  while (got) {
+    switch (event.type) {
+      case SDL_QUIT:
+        pc::Machine::current().request_stop();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) pc::Machine::current().request_stop();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESIZED)
+          redraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        redraw = true;
+        break;
+      case SDL_KEYDOWN:
+        on_key(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.scancode);
+        break;
+      case SDL_TEXTINPUT:
+        for (const char* c = event.text.text; *c != '\0'; ++c) {
+          const auto byte = static_cast<unsigned char>(*c);
+          if (byte >= 0x20 && byte < 0x7F) keys_.push_back(byte);
+        }
+        break;
+      default:
+        break;
+    }
+    got = SDL_PollEvent(&event) != 0;
+  }
+  if (redraw) draw();
+}
+
+std::optional<uint8_t> WindowHost::poll_key() {
+  forward_signals();
+  handle_events(0);
+  if (keys_.empty()) return std::nullopt;
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<uint8_t> WindowHost::wait_key() {
+  auto& machine = pc::Machine::current();
+  for (;;) {
+    forward_signals();
+    if (machine.stop_requested()) return std::nullopt;
+    if (!keys_.empty()) {
+      const uint8_t key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    handle_events(kEventWaitMs);
+  }
+}
+
+void WindowHost::tone(uint16_t hz, uint16_t ms) { beeper_->beep(hz, ms); }
+
+void WindowHost::write_stdout(const char* bytes, size_t count) {
+  forward_signals();
+  write_all(1, bytes, count);
+}
+
+void WindowHost::sleep_ms(uint32_t ms) {
+  // Events keep flowing (the window stays responsive); a stop ends the sleep.
+  const uint64_t deadline = now_ms() + ms;
+  auto& machine = pc::Machine::current();
+  const bool stop_before = machine.stop_requested();
+  for (uint64_t now = now_ms(); now < deadline; now = now_ms()) {
+    forward_signals();
+    if (!stop_before && machine.stop_requested()) return;
+    handle_events(int(std::min<uint64_t>(deadline - now, kEventWaitMs)));
+  }
+}
+
+}  // namespace frontend

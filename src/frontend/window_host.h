@@ -1,0 +1,75 @@
+// --display=window: an SDL2 window that opens with the first graphics mode
+// and closes on the return to text mode. The 8-bit screen goes through a
+// 256-entry colour table into a streaming ARGB texture, is repeated by whole
+// numbers into a sharp texture and smoothed from there to the monitor's 4:3
+// shape in the window. Keys go to the program as DOS character codes.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frontend/beeper.h"
+#include "frontend/front_end.h"
+#include "frontend/screen_frame.h"
+#include "frontend/stop_signals.h"
+#include "pc/host.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace frontend {
+
+// True when SDL can show windows here: a display in the environment and a
+// video driver that is not one of SDL's invisible ones. Leaves SDL's video
+// initialised on success; `why` says what was missing otherwise.
+bool window_available(std::string* why);
+
+class WindowHost : public pc::Host {
+ public:
+  // Call only after window_available() said yes.
+  explicit WindowHost(const Options& options);
+  ~WindowHost() override;
+
+  void mode_changed(const pc::Adapter& adapter) override;
+  void refresh(const pc::Adapter& adapter) override;
+  void pause(const pc::Adapter& adapter) override;
+  std::optional<uint8_t> poll_key() override;
+  std::optional<uint8_t> wait_key() override;
+  void tone(uint16_t hz, uint16_t ms) override;
+  void write_stdout(const char* bytes, size_t count) override;
+  void sleep_ms(uint32_t ms) override;
+
+ private:
+  void open_window();
+  void close_window();
+  void size_window_for_mode();
+  void handle_events(int wait_ms);
+  void on_key(int sym, unsigned mod, int scancode);
+  void toggle_full_screen();
+  void take_screenshot();
+  // Draws the frame when it changed or `force`; presents at most every
+  // `min_interval_ms` unless forced.
+  void update(const pc::Adapter& adapter, bool force);
+  void draw();
+  void forward_signals();
+
+  Options options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;  // mode size, streaming ARGB
+  SDL_Texture* sharp_ = nullptr;   // whole-number multiple, render target
+  int screen_w_ = 0, screen_h_ = 0, sharp_w_ = 0, sharp_h_ = 0;
+  Frame frame_;
+  bool uploaded_ = false;
+  bool full_screen_ = false;
+  uint64_t last_present_ms_ = 0;
+  int shown_w_ = 0, shown_h_ = 0;  // the mode size the window was sized for
+  std::deque<uint8_t> keys_;
+  std::unique_ptr<Beeper> beeper_;
+  StopSignals signals_{false};
+};
+
+}  // namespace frontend
