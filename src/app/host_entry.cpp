@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "driver/driver.h"
 #include "frontend/front_end.h"
+#include "frontend/snapshot_host.h"
 #include "pc/machine.h"
 
 namespace vistaro {
@@ -61,6 +62,10 @@ int host_main(int argc, char** argv) {
   if (!host) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kUsageStatus;
+  }
+
+  if (!options.snapshot_dir.empty()) {
+    host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);
   }
 
   std::fflush(stdout);
