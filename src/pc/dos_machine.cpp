@@ -1,59 +1,182 @@
 #include "pc/dos_machine.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <unistd.h>
 
-#include "pc/heap.h"
+#include <cstring>
+
 #include "pc/machine.h"
 
-// TODO(pc-dos): the whole of DOS. These stand-ins only let the rest build.
 namespace pc {
 
-struct Dos::Impl {};
-Dos::Dos(Machine&) : impl_(std::make_unique<Impl>()) {}
-Dos::~Dos() = default;
-uint8_t Dos::current_drive() const { return 2; }
-std::string Dos::current_directory(char) const { return "\\"; }
-uint8_t Dos::break_check() const { return 0; }
-int Dos::open_handles() const { return 0; }
+namespace {
 
-}  // namespace pc
+CallRecord dos_call(uint16_t ax, std::string detail = {}) {
+  CallRecord record;
+  record.interrupt = 0x21;
+  record.ax = ax;
+  record.detail = std::move(detail);
+  return record;
+}
 
-namespace dos {
+CallRecord dos_call_dx(uint16_t ax, uint16_t dx) {
+  CallRecord record = dos_call(ax);
+  record.dx = dx;
+  return record;
+}
 
-bool find_first(const char*, ffblk*, uint8_t) { return false; }
-bool find_next(ffblk*) { return false; }
-uint8_t get_current_drive() { return 2; }
-bool get_current_directory(uint8_t, char* path, size_t) {
-  path[0] = 0;
+}  // namespace
+
+Dos::Dos(Machine& machine)
+    : machine_(machine),
+      drives_(machine.config().drives, machine.config().start_directory),
+      clock_(machine.config().virtual_clock, machine.host()),
+      break_check_(machine.config().break_check_at_start ? 1 : 0) {
+  files_.fill(-1);
+}
+
+Dos::~Dos() { close_all(); }
+
+uint8_t Dos::current_drive() const { return static_cast<uint8_t>(drives_.current() - 'A'); }
+
+std::string Dos::current_directory(char drive) const {
+  if (!drives_.exists(drive)) return {};
+  return "\\" + drives_.directory_text(drive);
+}
+
+// --- Ctrl-Break --------------------------------------------------------------
+
+void Dos::enter(BreakRule rule, const CallRecord& record) {
+  ++calls_;
+  if (calls_ == machine_.config().break_at_dos_call) machine_.request_stop();
+  machine_.log(record);
+  machine_.tick();
+  if (rule == BreakRule::never || in_break_handler_ || !machine_.stop_requested()) return;
+  if (rule == BreakRule::checked && break_check_ == 0) return;
+  notice_break();
+}
+
+void Dos::notice_break() {
+  // The flag is taken first: a DOS call made by the handler does not notice
+  // the same break again.
+  if (!machine_.take_stop_request()) return;
+  CallRecord record;
+  record.interrupt = 0x23;
+  record.detail = "break";
+  machine_.log(record);
+  // Without a handler of the program's, DOS's own ends the program at once.
+  if (break_handler_ == nullptr) throw ProgramExit{0};
+  in_break_handler_ = true;
+  int result = 0;
+  try {
+    result = break_handler_();
+  } catch (...) {
+    in_break_handler_ = false;
+    throw;
+  }
+  in_break_handler_ = false;
+  if (result == 0) throw ProgramExit{0};
+}
+
+uint8_t Dos::get_break_check() {
+  enter(BreakRule::checked, dos_call(0x3300));
+  return break_check_;
+}
+
+void Dos::set_break_check(uint8_t state) {
+  enter(BreakRule::checked, dos_call_dx(0x3301, state));
+  break_check_ = state != 0 ? 1 : 0;
+}
+
+void Dos::set_break_handler(dos::BreakHandler handler) {
+  // Set Interrupt Vector (25h) for interrupt 23h.
+  enter(BreakRule::checked, dos_call(0x2523, "int 23h"));
+  break_handler_ = handler;
+}
+
+// --- drive and directory -----------------------------------------------------
+
+uint8_t Dos::get_current_drive() {
+  enter(BreakRule::checked, dos_call(0x1900));
+  return current_drive();
+}
+
+uint8_t Dos::select_disk(uint8_t drive) {
+  enter(BreakRule::checked, dos_call_dx(0x0E00, drive));
+  if (drive < 26) drives_.select(static_cast<char>('A' + drive));
+  return drives_.last_drive();
+}
+
+bool Dos::get_current_directory(uint8_t drive, char* path, size_t capacity) {
+  enter(BreakRule::checked, dos_call_dx(0x4700, drive));
+  const char letter = drive == 0 ? drives_.current() : static_cast<char>('A' + drive - 1);
+  if (drive > 26 || !drives_.exists(letter) || path == nullptr) return false;
+  const std::string text = drives_.directory_text(letter);
+  if (text.size() + 1 > capacity) return false;
+  std::memcpy(path, text.c_str(), text.size() + 1);
   return true;
 }
-uint8_t select_disk(uint8_t) { return 26; }
-int change_directory(const char*) { return 0; }
-uint8_t get_break_check() { return 0; }
-void set_break_check(uint8_t) {}
-void set_break_handler(BreakHandler) {}
-int16_t open_file(const char*, uint8_t) { return -1; }
-int32_t read(int16_t, void*, uint16_t) { return -1; }
-void close_file(int16_t) {}
-uint8_t key_without_echo() { return 13; }
-void get_time(time* now) { *now = time{}; }
 
-void printf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (n > 0) write(text, static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
+int Dos::change_directory(const char* path) {
+  enter(BreakRule::checked, dos_call(0x3B00, path != nullptr ? path : ""));
+  if (path == nullptr) return -1;
+  const std::string_view text(path);
+  if (text.empty() || (text.size() == 2 && text[1] == ':')) return -1;
+  char letter = 0;
+  DosDir dir;
+  if (!drives_.resolve_directory(text, &letter, &dir)) return -1;
+  drives_.set_directory(letter, std::move(dir));
+  return 0;
 }
 
-void write(const char* bytes, size_t count) { pc::Machine::current().host().write_stdout(bytes, count); }
-void terminate(uint8_t status) { throw pc::ProgramExit{status}; }
-void sound(uint16_t) {}
-void nosound() {}
-void delay(uint16_t) {}
-void* farmalloc(uint32_t bytes) { return pc::Machine::current().heap().allocate(bytes); }
-void farfree(void* block) { pc::Machine::current().heap().release(block); }
+// --- keyboard, clock, console, speaker -----------------------------------------
 
-}  // namespace dos
+uint8_t Dos::key_without_echo() {
+  enter(BreakRule::never, dos_call(0x0700));
+  machine_.pausing();
+  // A stop request hands the program a carriage return at once, so that it
+  // reaches its next DOS call, which notices the break.
+  if (machine_.stop_requested()) return 13;
+  std::optional<uint8_t> key = machine_.host().poll_key();
+  if (!key) key = machine_.host().wait_key();
+  return key.value_or(13);
+}
+
+void Dos::get_time(dos::time* now) {
+  enter(BreakRule::checked, dos_call(0x2C00));
+  machine_.pausing();
+  const dos::time t = clock_.next_tick();
+  if (now != nullptr) *now = t;
+}
+
+void Dos::write(const char* bytes, size_t count) {
+  CallRecord record = dos_call(0x4000, std::string(bytes, count));
+  record.bx = 1;
+  record.cx = static_cast<uint16_t>(count);
+  enter(BreakRule::console, record);
+  machine_.host().write_stdout(bytes, count);
+}
+
+void Dos::terminate(uint8_t status) {
+  enter(BreakRule::checked, dos_call(static_cast<uint16_t>(0x4C00 | status)));
+  throw ProgramExit{status};
+}
+
+void Dos::sound(uint16_t hz) {
+  if (sound_hz_ != 0) nosound();
+  sound_hz_ = hz;
+  sound_start_ms_ = clock_.now_ms();
+}
+
+void Dos::nosound() {
+  if (sound_hz_ == 0) return;
+  const uint64_t ms = clock_.now_ms() - sound_start_ms_;
+  machine_.host().tone(sound_hz_, static_cast<uint16_t>(ms > 0xFFFF ? 0xFFFF : ms));
+  sound_hz_ = 0;
+}
+
+void Dos::delay(uint16_t ms) {
+  machine_.tick();
+  clock_.wait(ms);
+}
+
+}  // namespace pc

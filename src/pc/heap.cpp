@@ -9,7 +9,7 @@ Heap::Heap(uint32_t base, uint32_t bytes, uint32_t fail_allocation_at)
 
 void* Heap::allocate(uint32_t bytes) {
   ++allocations_;
-  if (allocations_ == fail_at_ || bytes == 0) return nullptr;
+  if (allocations_ == fail_at_ || bytes == 0 || bytes > end_ - base_) return nullptr;
   const uint32_t size = (bytes + 15) & ~15u;
   uint32_t at = base_;
   for (const auto& [start, length] : used_) {

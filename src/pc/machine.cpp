@@ -1,6 +1,8 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "pc/adapter.h"
 #include "pc/dos_machine.h"
@@ -24,7 +26,11 @@ Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)),
   dos_ = std::make_unique<Dos>(*this);
 }
 
-Machine::~Machine() { the_machine = nullptr; }
+Machine::~Machine() {
+  // DOS first: it closes the files a program left open.
+  dos_.reset();
+  if (the_machine == this) the_machine = nullptr;
+}
 
 Machine& Machine::current() { return *the_machine; }
 
@@ -33,6 +39,11 @@ int Machine::run(int (*entry)(int, char**), const std::vector<std::string>& args
   std::vector<char*> argv;
   for (auto& a : storage) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // DOS closes what the program left open, however it ends.
+  struct CloseFiles {
+    Dos& dos;
+    ~CloseFiles() { dos.close_all(); }
+  } close_files{*dos_};
   try {
     return entry(static_cast<int>(storage.size()), argv.data()) & 0xFF;
   } catch (const ProgramExit& exit) {
@@ -44,7 +55,27 @@ void Machine::log(CallRecord record) {
   if (config_.log_calls) log_.push_back(std::move(record));
 }
 
-void Machine::tick() {}
-void Machine::pausing() { host_.pause(*adapter_); }
+namespace {
+uint64_t monotonic_ns() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec);
+}
+// The host sees progress at most this often while the program runs.
+constexpr uint64_t kRefreshIntervalNs = 16000000;
+}  // namespace
+
+void Machine::tick() {
+  const uint64_t now = monotonic_ns();
+  if (now - last_refresh_ns_ < kRefreshIntervalNs) return;
+  last_refresh_ns_ = now;
+  host_.refresh(*adapter_);
+}
+
+void Machine::pausing() {
+  last_refresh_ns_ = monotonic_ns();
+  host_.refresh(*adapter_);
+  host_.pause(*adapter_);
+}
 
 }  // namespace pc

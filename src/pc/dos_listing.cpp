@@ -1,0 +1,106 @@
+#include "pc/dos_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "pc/dos_names.h"
+
+namespace pc {
+
+namespace {
+
+DirEntry::Kind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return DirEntry::Kind::file;
+  if (S_ISDIR(mode)) return DirEntry::Kind::directory;
+  return DirEntry::Kind::other;
+}
+
+}  // namespace
+
+std::string join_host_path(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::shared_ptr<const Listing> Listing::read(const std::string& host_dir) {
+  DIR* dir = opendir(host_dir.c_str());
+  if (dir == nullptr) return nullptr;
+  auto listing = std::make_shared<Listing>();
+  listing->host_dir_ = host_dir;
+  const int dir_fd = dirfd(dir);
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.host = std::string(name);
+    entry.hidden = name.front() == '.';
+    switch (e->d_type) {
+      case DT_REG: entry.kind = DirEntry::Kind::file; break;
+      case DT_DIR: entry.kind = DirEntry::Kind::directory; break;
+      case DT_LNK:
+      case DT_UNKNOWN: {
+        // Links count as what they point to.
+        struct stat st;
+        entry.kind = fstatat(dir_fd, e->d_name, &st, 0) == 0 ? kind_of_mode(st.st_mode) : DirEntry::Kind::other;
+        break;
+      }
+      default: entry.kind = DirEntry::Kind::other; break;
+    }
+    listing->entries_.push_back(std::move(entry));
+  }
+  closedir(dir);
+
+  auto& entries = listing->entries_;
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.host < b.host; });
+  std::vector<std::string> hosts;
+  hosts.reserve(entries.size());
+  for (const auto& e : entries) hosts.push_back(e.host);
+  std::vector<std::string> names = dosname::assign(hosts);
+  listing->by_host_.reserve(entries.size());
+  listing->by_dos_.reserve(entries.size());
+  listing->by_folded_host_.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    entries[i].dos = std::move(names[i]);
+    listing->by_host_.emplace(entries[i].host, i);
+    listing->by_dos_.emplace(entries[i].dos, i);
+    listing->by_folded_host_.try_emplace(dosname::upper(entries[i].host), i);
+  }
+  return listing;
+}
+
+const DirEntry* Listing::find(std::string_view component) const {
+  if (auto it = by_host_.find(std::string(component)); it != by_host_.end()) return &entries_[it->second];
+  const std::string folded = dosname::upper(component);
+  if (auto it = by_dos_.find(folded); it != by_dos_.end()) return &entries_[it->second];
+  if (auto it = by_folded_host_.find(folded); it != by_folded_host_.end()) return &entries_[it->second];
+  return nullptr;
+}
+
+std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir) {
+  struct stat st;
+  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  const Stamp stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                    int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                    int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+    if (it->host_dir != host_dir) continue;
+    if (it->stamp == stamp) {
+      slots_.splice(slots_.begin(), slots_, it);
+      return slots_.front().listing;
+    }
+    slots_.erase(it);
+    break;
+  }
+  auto listing = Listing::read(host_dir);
+  if (listing == nullptr) return nullptr;
+  slots_.push_front(Slot{host_dir, stamp, listing});
+  if (slots_.size() > kSlots) slots_.pop_back();
+  return listing;
+}
+
+}  // namespace pc

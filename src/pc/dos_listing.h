@@ -1,0 +1,66 @@
+// One host directory as DOS sees it: its entries in sorted host-name order
+// with their 8.3 names, and case-blind look-up by 8.3 name or host name.
+// Listings are taken once and shared (a search keeps the listing it began
+// with); the cache hands out the same listing while the directory is
+// unchanged, so opening every file of a large directory stays linear.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pc {
+
+struct DirEntry {
+  enum class Kind : uint8_t { file, directory, other };  // other: FIFO, socket, device, broken link
+  std::string host;  // the name in the host directory
+  std::string dos;   // its 8.3 name (upper case, possibly an alias)
+  Kind kind = Kind::other;
+  bool hidden = false;  // a dot-file
+};
+
+class Listing {
+ public:
+  // Reads `host_dir`; null when it cannot be read.
+  static std::shared_ptr<const Listing> read(const std::string& host_dir);
+
+  const std::string& host_dir() const { return host_dir_; }
+  const std::vector<DirEntry>& entries() const { return entries_; }
+  // The entry that `component` names: the exact host name, else the 8.3 name
+  // (case-blind), else the host name case-blind (the first in sorted order).
+  const DirEntry* find(std::string_view component) const;
+
+ private:
+  std::string host_dir_;
+  std::vector<DirEntry> entries_;
+  std::unordered_map<std::string, uint32_t> by_host_, by_dos_, by_folded_host_;
+};
+
+class ListingCache {
+ public:
+  // The listing of `host_dir`, reused while the directory has not changed.
+  std::shared_ptr<const Listing> get(const std::string& host_dir);
+
+ private:
+  struct Stamp {
+    uint64_t device = 0, inode = 0;
+    int64_t mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Slot {
+    std::string host_dir;
+    Stamp stamp;
+    std::shared_ptr<const Listing> listing;
+  };
+  static constexpr size_t kSlots = 8;
+  std::list<Slot> slots_;  // most recently used first
+};
+
+// `dir` + "/" + `name`, without doubling the slash of the root.
+std::string join_host_path(const std::string& dir, std::string_view name);
+
+}  // namespace pc
