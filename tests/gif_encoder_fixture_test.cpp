@@ -1,43 +1,19 @@
 // The fixture writer itself: its low-level pieces against hand-worked bytes,
 // and its encoder against giflib, so that the decoder tests can trust it.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "gifenc/gifenc.h"
+#include "gif_lzw_test_support.h"
 
 namespace {
 
 using gifenc::Bytes;
 
-struct MemoryReader {
-  const Bytes* data;
-  size_t at = 0;
-};
-
-int read_memory(GifFileType* gif, GifByteType* out, int n) {
-  auto* r = static_cast<MemoryReader*>(gif->UserData);
-  const size_t k = std::min<size_t>(static_cast<size_t>(n), r->data->size() - r->at);
-  std::memcpy(out, r->data->data() + r->at, k);
-  r->at += k;
-  return static_cast<int>(k);
-}
-
 // giflib's rasters of every image, in display order (DGifSlurp de-interlaces).
 std::vector<Bytes> giflib_rasters(const Bytes& file) {
-  MemoryReader reader{&file};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, read_memory, &error);
-  EXPECT_NE(gif, nullptr) << GifErrorString(error);
-  if (!gif) return {};
-  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  const auto result = gif_lzw_test::giflib_decode(file);
+  EXPECT_TRUE(result.ok) << result.error;
   std::vector<Bytes> out;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& s = gif->SavedImages[i];
-    out.emplace_back(s.RasterBits, s.RasterBits + size_t(s.ImageDesc.Width) * size_t(s.ImageDesc.Height));
-  }
-  DGifCloseFile(gif, &error);
+  for (const auto& image : result.images) out.push_back(image.display_order);
   return out;
 }
 
