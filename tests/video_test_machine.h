@@ -1,0 +1,66 @@
+// An emulated PC in the test's own process, for the video tests that call the
+// program's functions directly: the program's state at its start values, a
+// host that keeps standard output, and helpers over the call log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "pc/adapter.h"
+#include "pc/card.h"
+#include "pc/machine.h"
+
+namespace video_test {
+
+class QuietHost : public pc::Host {
+ public:
+  std::optional<uint8_t> poll_key() override { return std::nullopt; }
+  std::optional<uint8_t> wait_key() override { return std::nullopt; }
+  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
+  void sleep_ms(uint32_t) override {}
+  std::string output;
+};
+
+inline pc::MachineConfig logging_config(pc::Card card) {
+  pc::MachineConfig config;
+  config.card = std::move(card);
+  config.virtual_clock = true;
+  config.log_calls = true;
+  return config;
+}
+
+class TestMachine {
+ public:
+  explicit TestMachine(pc::Card card = pc::default_vesa_card()) : machine_(logging_config(std::move(card)), host_) {
+    reset_program_state();
+  }
+  ~TestMachine() { reset_program_state(); }
+
+  pc::Machine& machine() { return machine_; }
+  pc::Adapter& adapter() { return machine_.adapter(); }
+  const std::string& output() const { return host_.output; }
+
+  // The video BIOS calls logged so far, all or those with the given AX.
+  std::vector<pc::CallRecord> bios_calls() const {
+    std::vector<pc::CallRecord> calls;
+    for (const auto& call : machine_.call_log())
+      if (call.interrupt == 0x10) calls.push_back(call);
+    return calls;
+  }
+  std::vector<pc::CallRecord> bios_calls(uint16_t ax) const {
+    std::vector<pc::CallRecord> calls;
+    for (const auto& call : bios_calls())
+      if (call.ax == ax) calls.push_back(call);
+    return calls;
+  }
+  size_t log_size() const { return machine_.call_log().size(); }
+
+ private:
+  QuietHost host_;
+  pc::Machine machine_;
+};
+
+}  // namespace video_test
