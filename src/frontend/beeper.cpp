@@ -2,6 +2,8 @@
 
 #if VISTARO_HAVE_SDL2
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #include "frontend/fd_io.h"
@@ -22,7 +24,30 @@ std::vector<int16_t> square_wave(uint32_t hz, uint32_t ms, uint32_t rate, int16_
 
 #if VISTARO_HAVE_SDL2
 
+namespace {
+// Some audio libraries complain on standard error when there is no sound
+// card; the missing beep is not worth a message, so they talk to /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(2)) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, 2);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_;
+};
+}  // namespace
+
 Beeper::Beeper() {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
   SDL_AudioSpec want{};

@@ -1,11 +1,29 @@
 #include "frontend/front_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "frontend/none_host.h"
+#include "frontend/terminal_host.h"
 #if VISTARO_HAVE_SDL2
 #include "frontend/window_host.h"
 #endif
 
 namespace frontend {
+
+namespace {
+// Keys come from standard input when it is the terminal; when it is
+// redirected, from the terminal itself, where the answers to the queries
+// arrive too.
+std::unique_ptr<pc::Host> terminal_host(const Options& options) {
+  int input = 0;
+  if (!isatty(0)) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) input = tty;
+  }
+  return std::make_unique<TerminalHost>(options, input, 1);
+}
+}  // namespace
 
 std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested,
                                     std::string* error) {
@@ -23,13 +41,15 @@ std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_reques
       return nullptr;
     }
     case Display::terminal:
-      *error = "vistaro: the terminal front end is not available yet";
+      if (isatty(1)) return terminal_host(options);
+      *error = "vistaro: standard output is not a terminal, so the pictures cannot be shown there";
       return nullptr;
     case Display::automatic: {
 #if VISTARO_HAVE_SDL2
       std::string why;
       if (window_available(&why)) return std::make_unique<WindowHost>(options);
 #endif
+      if (isatty(1)) return terminal_host(options);
       if (snapshot_requested) return std::make_unique<NoneHost>();
       *error = "vistaro: no display and no terminal to show the pictures on; use --snapshot=DIR to save them instead";
       return nullptr;

@@ -1,0 +1,188 @@
+#include "frontend/terminal_host.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frontend/fd_io.h"
+#include "frontend/png_memory.h"
+#include "pc/adapter.h"
+#include "pc/machine.h"
+
+namespace frontend {
+
+namespace {
+// How long the terminal may take to answer the queries. Terminals answer in
+// a few milliseconds; one that answers nothing costs this once.
+constexpr int kQueryTimeoutMs = 300;
+// While the program draws, the terminal shows progress this often.
+constexpr uint64_t kProgressIntervalMs = 300;
+constexpr uint32_t kKittyImageId = 0x56495354;  // "VIST"
+}  // namespace
+
+TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
+    : options_(options), input_fd_(input_fd), output_fd_(output_fd) {
+  session_ = std::make_unique<TerminalSession>(input_fd, output_fd);
+  env_ = environment_from_process();
+  if (session_->raw()) {
+    const std::string bytes = session_->query(capability_queries(env_), kQueryTimeoutMs, answers_complete);
+    answers_ = parse_answers(bytes);
+  }
+  graphics_ = choose_graphics(env_, answers_);
+  session_->remember_modes(answers_.cursor_visible, answers_.autowrap);
+  if (graphics_ == Graphics::kitty) session_->set_leave_extra(kitty_delete(kKittyImageId));
+  if (graphics_ == Graphics::blocks_truecolor || graphics_ == Graphics::blocks_256)
+    blocks_ = std::make_unique<BlockPainter>(graphics_ == Graphics::blocks_truecolor);
+  int cell_w = answers_.cell_w, cell_h = answers_.cell_h;
+  grid_ = session_->size(cell_w, cell_h);
+  if (cell_w == 0 && answers_.text_area_w > 0) {
+    grid_ = session_->size(answers_.text_area_w / grid_.cols, answers_.text_area_h / grid_.rows);
+  }
+}
+
+TerminalHost::~TerminalHost() { session_.reset(); }
+
+void TerminalHost::look_around(const pc::Adapter* adapter) {
+  signals_.forward();
+  if (session_->take_redraw()) {
+    grid_ = session_->size(grid_.cell_w, grid_.cell_h);
+    need_full_ = true;
+    if (adapter != nullptr) draw(*adapter, true);
+  }
+}
+
+void TerminalHost::mode_changed(const pc::Adapter& adapter) {
+  adapter_ = &adapter;
+  signals_.forward();
+  if (!adapter.graphics()) {
+    session_->leave_picture();
+    frame_ = Frame{};
+    if (blocks_) blocks_->forget();
+    return;
+  }
+  session_->enter_picture();
+  need_full_ = true;
+  draw(adapter, true);
+}
+
+void TerminalHost::refresh(const pc::Adapter& adapter) {
+  adapter_ = &adapter;
+  look_around(&adapter);
+  read_input(0);
+  if (now_ms() - last_draw_ms_ >= kProgressIntervalMs) draw(adapter, false);
+}
+
+void TerminalHost::pause(const pc::Adapter& adapter) {
+  adapter_ = &adapter;
+  look_around(&adapter);
+  draw(adapter, false);
+}
+
+void TerminalHost::draw(const pc::Adapter& adapter, bool force) {
+  if (!session_->in_picture()) return;
+  last_draw_ms_ = now_ms();
+  const bool changed = capture(adapter, &frame_);
+  if (frame_.empty() || (!changed && !force && !need_full_)) return;
+  const bool full = need_full_;
+  need_full_ = false;
+  if (blocks_) {
+    session_->write(blocks_->paint(frame_, options_.square_pixels, grid_, full));
+    return;
+  }
+  const ImagePlacement place = place_image(frame_, options_.square_pixels, grid_);
+  if (place.cols <= 0 || place.rows <= 0) return;
+  std::string out;
+  if (full) {
+    if (graphics_ == Graphics::kitty) out += kitty_delete(kKittyImageId);
+    out += "\x1b[0m\x1b[2J";
+  }
+  out += cursor_to(place.col, place.row);
+  session_->write(out);
+  std::string image;
+  switch (graphics_) {
+    case Graphics::kitty:
+      image = kitty_image(encode_png(frame_), place.cols, place.rows, kKittyImageId);
+      break;
+    case Graphics::iterm:
+      image = iterm_image(encode_png(frame_), place.cols, place.rows);
+      break;
+    default:
+      image = sixel_image(frame_, place.px_w, place.px_h);
+      break;
+  }
+  if (!session_->write_image(image)) need_full_ = true;
+}
+
+void TerminalHost::read_input(int timeout_ms) {
+  if (input_ended_) return;
+  switch (wait_readable(input_fd_, signals_.wake_fd(), timeout_ms)) {
+    case Ready::timeout:
+    case Ready::woken:
+      return;
+    case Ready::closed:
+      input_ended_ = true;
+      return;
+    case Ready::data:
+      break;
+  }
+  uint8_t buffer[256];
+  const ssize_t n = read(input_fd_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    input_ended_ = true;
+    return;
+  }
+  for (ssize_t i = 0; i < n; ++i) {
+    const uint8_t byte = buffer[i];
+    if (byte == 3) {
+      pc::Machine::current().request_stop();  // Ctrl-C in raw mode
+      continue;
+    }
+    keys_.push_back(byte == '\n' ? uint8_t('\r') : byte);
+  }
+}
+
+std::optional<uint8_t> TerminalHost::poll_key() {
+  look_around(adapter_);
+  if (keys_.empty()) read_input(0);
+  if (keys_.empty()) return std::nullopt;
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<uint8_t> TerminalHost::wait_key() {
+  auto& machine = pc::Machine::current();
+  for (;;) {
+    look_around(adapter_);
+    if (machine.stop_requested()) return std::nullopt;
+    if (!keys_.empty()) {
+      const uint8_t key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (input_ended_) return std::nullopt;
+    read_input(-1);
+  }
+}
+
+void TerminalHost::tone(uint16_t hz, uint16_t ms) {
+  // The terminal's own beep stands in for the speaker.
+  if (hz != 0 && ms != 0) session_->write("\a");
+}
+
+void TerminalHost::write_stdout(const char* bytes, size_t count) {
+  signals_.forward();
+  write_all(1, bytes, count);
+}
+
+void TerminalHost::sleep_ms(uint32_t ms) {
+  const uint64_t deadline = now_ms() + ms;
+  for (uint64_t now = now_ms(); now < deadline; now = now_ms()) {
+    if (signals_.forward()) return;
+    look_around(adapter_);
+    if (wait_readable(-1, signals_.wake_fd(), int(deadline - now)) == Ready::woken && signals_.forward()) return;
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,62 @@
+// --display=terminal: the picture in the terminal's alternate screen, in the
+// best graphics the terminal shows (kitty, iTerm2, sixel, else half blocks),
+// keys read in raw mode, the terminal put back on every way out.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frontend/front_end.h"
+#include "frontend/screen_frame.h"
+#include "frontend/stop_signals.h"
+#include "frontend/terminal_caps.h"
+#include "frontend/terminal_render.h"
+#include "frontend/terminal_session.h"
+#include "pc/host.h"
+
+namespace frontend {
+
+class TerminalHost : public pc::Host {
+ public:
+  // `input_fd`: where keys come from (a terminal, or anything readable);
+  // `output_fd`: the terminal.
+  TerminalHost(const Options& options, int input_fd, int output_fd);
+  ~TerminalHost() override;
+
+  Graphics graphics() const { return graphics_; }
+
+  void mode_changed(const pc::Adapter& adapter) override;
+  void refresh(const pc::Adapter& adapter) override;
+  void pause(const pc::Adapter& adapter) override;
+  std::optional<uint8_t> poll_key() override;
+  std::optional<uint8_t> wait_key() override;
+  void tone(uint16_t hz, uint16_t ms) override;
+  void write_stdout(const char* bytes, size_t count) override;
+  void sleep_ms(uint32_t ms) override;
+
+ private:
+  void draw(const pc::Adapter& adapter, bool force);
+  // Reads what input is there (waiting up to `timeout_ms`) into the key queue.
+  void read_input(int timeout_ms);
+  void look_around(const pc::Adapter* adapter);
+
+  Options options_;
+  int input_fd_, output_fd_;
+  bool input_ended_ = false;
+  StopSignals signals_{false};
+  std::unique_ptr<TerminalSession> session_;
+  TerminalEnvironment env_;
+  TerminalAnswers answers_;
+  Graphics graphics_ = Graphics::blocks_256;
+  std::unique_ptr<BlockPainter> blocks_;
+  Frame frame_;
+  CellGrid grid_;
+  uint64_t last_draw_ms_ = 0;
+  bool need_full_ = true;
+  const pc::Adapter* adapter_ = nullptr;  // the machine's, for redraws on resize
+  std::deque<uint8_t> keys_;
+};
+
+}  // namespace frontend
