@@ -1,0 +1,142 @@
+// Video output under load: whole pictures through the program on the emulated
+// PC (file, GIF reader, LZW decoder, placement, plotters) in a VESA mode at
+// 64 KB and 4 KB window granularity and thinned out to mode 13h, the
+// plotters alone, and giflib decoding the same files for comparison.
+// Throughput is counted in image pixels.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "driver/driver.h"
+#include "gif/gif.h"
+#include "gifenc/gifenc.h"
+#include "pc/card.h"
+#include "pc/machine.h"
+#include "video/video.h"
+
+namespace {
+
+class BenchHost : public pc::Host {
+ public:
+  std::optional<uint8_t> poll_key() override { return std::nullopt; }
+  std::optional<uint8_t> wait_key() override { return std::nullopt; }  // end of input: Enter
+  void write_stdout(const char*, size_t) override {}
+  void sleep_ms(uint32_t) override {}
+};
+
+// A photo-like 1024 x 768 picture with a 256-colour table, written once.
+struct BenchFile {
+  std::filesystem::path folder;
+  std::filesystem::path path;
+  BenchFile() {
+    folder = std::filesystem::temp_directory_path() / ("vistaro-video-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    path = folder / "PIC.GIF";
+    gifenc::Picture p;
+    p.width = 1024;
+    p.height = 768;
+    p.global_table = gifenc::palette(8, 5);
+    gifenc::Image image;
+    image.width = 1024;
+    image.height = 768;
+    image.pixels = gifenc::photo_like(1024, 768, 5);
+    p.images.push_back(image);
+    const auto bytes = gifenc::encode_gif(p);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  ~BenchFile() { std::filesystem::remove_all(folder); }
+};
+const BenchFile& bench_file() {
+  static const BenchFile file;
+  return file;
+}
+constexpr int64_t kPixels = 1024 * 768;
+
+pc::Card card_with_granularity(uint16_t kb) {
+  pc::Card card = pc::default_vesa_card();
+  for (auto& [mode, record] : card.mode_records) {
+    record[4] = static_cast<uint8_t>(kb);
+    record[5] = static_cast<uint8_t>(kb >> 8);
+  }
+  return card;
+}
+
+void run_program(benchmark::State& state, pc::Card card, uint16_t want_mode) {
+  const BenchFile& file = bench_file();
+  pc::MachineConfig config;
+  config.card = std::move(card);
+  config.virtual_clock = true;
+  config.drives['C'] = file.folder.string();
+  config.start_directory = file.folder.string();
+  BenchHost host;
+  pc::Machine machine(config, host);
+  for (auto _ : state) {
+    reset_program_state();
+    const int status = machine.run(vistaro_main, {"VISTARO", "PIC.GIF"});
+    if (status != 0 || video_mode != want_mode) state.SkipWithError("the picture was not shown in the expected mode");
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void BM_Program_Vesa1024x768_64KB(benchmark::State& state) { run_program(state, card_with_granularity(64), 0x105); }
+void BM_Program_Vesa1024x768_4KB(benchmark::State& state) { run_program(state, card_with_granularity(4), 0x105); }
+void BM_Program_ThinnedToMode13h(benchmark::State& state) { run_program(state, pc::vga_card(), 0x13); }
+
+void BM_Giflib_Slurp(benchmark::State& state) {
+  const std::string path = bench_file().path.string();
+  for (auto _ : state) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[kPixels - 1]);
+    DGifCloseFile(gif, &error);
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// The plotters alone: a 1024 x 768 image fed through plot_pixel after the
+// mode is set and the placement begun, as the decoder would feed it.
+void plot_only(benchmark::State& state, pc::Card card, uint16_t want_mode) {
+  BenchHost host;
+  pc::MachineConfig config;
+  config.card = std::move(card);
+  config.virtual_clock = true;
+  pc::Machine machine(config, host);
+  reset_program_state();
+  query_video();
+  scr_des_width = 1024;
+  scr_des_height = 768;
+  scr_des_pixel = 8;
+  img_des_left = img_des_top = 0;
+  img_des_width = 1024;
+  img_des_height = 768;
+  img_des_interlaced = 0;
+  init_video();
+  if (video_mode != want_mode) state.SkipWithError("unexpected mode");
+  const auto pixels = gifenc::photo_like(1024, 768, 5);
+  for (auto _ : state) {
+    begin_image_placement();
+    for (uint8_t p : pixels) plot_pixel(p);
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void BM_Plotters_Vesa1024x768_64KB(benchmark::State& state) { plot_only(state, card_with_granularity(64), 0x105); }
+void BM_Plotters_Vesa1024x768_4KB(benchmark::State& state) { plot_only(state, card_with_granularity(4), 0x105); }
+void BM_Plotters_ThinnedToMode13h(benchmark::State& state) { plot_only(state, pc::vga_card(), 0x13); }
+
+}  // namespace
+
+BENCHMARK(BM_Giflib_Slurp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program_Vesa1024x768_64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program_Vesa1024x768_4KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Program_ThinnedToMode13h)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plotters_Vesa1024x768_64KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plotters_Vesa1024x768_4KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plotters_ThinnedToMode13h)->Unit(benchmark::kMillisecond);
