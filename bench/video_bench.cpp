@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,11 +76,18 @@ void run_program(benchmark::State& state, pc::Card card, uint16_t want_mode) {
   config.drives['C'] = file.folder.string();
   config.start_directory = file.folder.string();
   BenchHost host;
-  pc::Machine machine(config, host);
   for (auto _ : state) {
+    // A fresh PC for every run (the program keeps its heap blocks to the
+    // end), set up outside the timing.
+    state.PauseTiming();
+    auto machine = std::make_unique<pc::Machine>(config, host);
     reset_program_state();
-    const int status = machine.run(vistaro_main, {"VISTARO", "PIC.GIF"});
+    state.ResumeTiming();
+    const int status = machine->run(vistaro_main, {"VISTARO", "PIC.GIF"});
     if (status != 0 || video_mode != want_mode) state.SkipWithError("the picture was not shown in the expected mode");
+    state.PauseTiming();
+    machine.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
