@@ -3,12 +3,14 @@
 
 #include <string>
 
-#include "frontend/screen_frame.h"
+namespace pc {
+class Adapter;
+}
 
 namespace frontend {
 
-// Writes `frame` as DIR/vistaro-NNNN.png, the first number not yet taken
-// (DIR empty: the current directory). Returns the path, or empty on failure.
-std::string save_screenshot(const Frame& frame, const std::string& dir);
+// Writes the adapter's screen as DIR/vistaro-NNNN.png, the first number not
+// yet taken (DIR empty: the current directory). Returns the path, or empty.
+std::string save_screenshot(const pc::Adapter& adapter, const std::string& dir);
 
 }  // namespace frontend

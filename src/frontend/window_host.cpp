@@ -113,6 +113,7 @@ void WindowHost::size_window_for_mode() {
 
 void WindowHost::mode_changed(const pc::Adapter& adapter) {
   forward_signals();
+  adapter_ = &adapter;
   capture(adapter, &frame_);
   if (!adapter.graphics()) {
     close_window();
@@ -138,6 +139,7 @@ void WindowHost::pause(const pc::Adapter& adapter) {
 }
 
 void WindowHost::update(const pc::Adapter& adapter, bool force) {
+  adapter_ = &adapter;
   if (window_ == nullptr) return;
   const bool changed = capture(adapter, &frame_);
   if (frame_.empty()) return;
@@ -217,8 +219,7 @@ void WindowHost::toggle_full_screen() {
 }
 
 void WindowHost::take_screenshot() {
-  if (frame_.empty()) return;
-  save_screenshot(frame_, options_.screenshot_dir);
+  if (adapter_ != nullptr && adapter_->graphics()) save_screenshot(*adapter_, options_.screenshot_dir);
 }
 
 void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
