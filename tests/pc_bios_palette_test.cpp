@@ -1,0 +1,175 @@
+// Functions 1000h and 1012h (palette registers and DAC blocks), 4F05h's
+// registers, and the call log: every call with the registers it reads.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "pc_video_test_support.h"
+
+namespace {
+
+using pc_video_test::Bios;
+
+using Rgb = std::array<uint8_t, 3>;
+
+// Puts `bytes` at 0800h:`offset` and loads them with 1012h.
+void load_dac(Bios& bios, uint16_t first, uint16_t count, const std::vector<uint8_t>& bytes,
+              uint16_t offset = 0) {
+  std::memcpy(pc::program_data(offset), bytes.data(), bytes.size());
+  bios.call(0x1012, first, count, offset, pc::kProgramDataSegment);
+}
+
+TEST(BiosPalette, DacBlockSetsTheRegistersGiven) {
+  Bios bios;
+  bios.set_mode(0x13);
+  load_dac(bios, 10, 3, {1, 2, 3, 4, 5, 6, 0x3F, 0x3E, 0x3D, 9, 9, 9});
+  const auto& dac = bios.adapter().dac();
+  EXPECT_EQ(dac[10], (Rgb{1, 2, 3}));
+  EXPECT_EQ(dac[11], (Rgb{4, 5, 6}));
+  EXPECT_EQ(dac[12], (Rgb{0x3F, 0x3E, 0x3D}));
+  EXPECT_EQ(dac[9], (Rgb{0x15, 0x15, 0x3F}));  // default, untouched
+  EXPECT_EQ(dac[13], (Rgb{0x3F, 0x15, 0x3F}));
+}
+
+TEST(BiosPalette, DacValuesAreMaskedToSixBits) {
+  Bios bios;
+  load_dac(bios, 0, 2, {0xFF, 0x40, 0x80, 0xC1, 0x7F, 0x3F});
+  EXPECT_EQ(bios.adapter().dac()[0], (Rgb{0x3F, 0x00, 0x00}));
+  EXPECT_EQ(bios.adapter().dac()[1], (Rgb{0x01, 0x3F, 0x3F}));
+}
+
+TEST(BiosPalette, DacBlockPastRegister255IsCut) {
+  struct Case {
+    uint16_t first, count;
+    int first_set, last_set;  // -1: none
+  };
+  const Case cases[] = {
+      {250, 20, 250, 255}, {0, 256, 0, 255}, {255, 0xFFFF, 255, 255}, {256, 4, -1, -1},
+      {0xFFFF, 2, -1, -1}, {7, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "first " << c.first << " count " << c.count);
+    Bios bios;
+    load_dac(bios, c.first, c.count, std::vector<uint8_t>(3 * 256, 0x21));
+    const auto& dac = bios.adapter().dac();
+    const auto& want_default = pc::default_vga_palette();
+    for (int i = 0; i < 256; ++i) {
+      const bool set = c.first_set >= 0 && i >= c.first_set && i <= c.last_set;
+      EXPECT_EQ(dac[i], (set ? Rgb{0x21, 0x21, 0x21} : want_default[i])) << "entry " << i;
+    }
+  }
+}
+
+TEST(BiosPalette, DacTableWrapsWithinItsSegment) {
+  Bios bios;
+  // ES:DX = 0800h:FFFEh: the table's bytes are at FFFEh, FFFFh, 0000h, ...
+  pc::program_data(0)[0] = 3;
+  pc::program_data(0)[1] = 4;
+  pc::program_data(0)[2] = 5;
+  pc::program_data(0)[3] = 6;
+  pc::address_space[pc::linear_address(pc::kProgramDataSegment, 0xFFFE)] = 1;
+  pc::address_space[pc::linear_address(pc::kProgramDataSegment, 0xFFFF)] = 2;
+  bios.call(0x1012, 0, 2, 0xFFFE, pc::kProgramDataSegment);
+  EXPECT_EQ(bios.adapter().dac()[0], (Rgb{1, 2, 3}));
+  EXPECT_EQ(bios.adapter().dac()[1], (Rgb{4, 5, 6}));
+}
+
+TEST(BiosPalette, PaletteRegisters) {
+  Bios bios;
+  bios.set_mode(0x13);
+  bios.call(0x1000, 0x3A05);  // BH = 3Ah, BL = 5
+  bios.call(0x1000, 0xFF0F);  // masked to 3Fh
+  bios.call(0x1000, 0x2010);  // register 16: no palette register
+  std::array<uint8_t, 16> want{};
+  for (int i = 0; i < 16; ++i) want[i] = static_cast<uint8_t>(i);
+  want[5] = 0x3A;
+  want[15] = 0x3F;
+  EXPECT_EQ(bios.adapter().palette_registers(), want);
+  bios.set_mode(0x13);
+  EXPECT_EQ(bios.adapter().palette_registers()[5], 5);
+}
+
+TEST(BiosCallLog, EachCallWithTheRegistersItReads) {
+  Bios bios;
+  // Garbage in the registers a function does not read must not show.
+  bios.call(0x0013, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555);
+  bios.call(0x1000, 0x0102, 0x2222, 0x3333, 0x4444, 0x5555);
+  bios.call(0x1012, 0x0004, 0x0002, 0x0010, 0x0800, 0x5555);
+  bios.call(0x4F00, 0x1111, 0x2222, 0x3333, 0x0800, 0x0100);
+  bios.call(0x4F01, 0x1111, 0x0101, 0x3333, 0x0800, 0x0100);
+  bios.call(0x4F02, 0x0101, 0x2222, 0x3333, 0x4444, 0x5555);
+  bios.call(0x4F05, 0x0000, 0x2222, 0x0003, 0x4444, 0x5555);
+  bios.call(0x4F05, 0x0100, 0x2222, 0x3333, 0x4444, 0x5555);
+  struct Want {
+    uint16_t ax, bx, cx, dx, es, di;
+  };
+  const Want want[] = {
+      {0x0013, 0, 0, 0, 0, 0},
+      {0x1000, 0x0102, 0, 0, 0, 0},
+      {0x1012, 0x0004, 0x0002, 0x0010, 0x0800, 0},
+      {0x4F00, 0, 0, 0, 0x0800, 0x0100},
+      {0x4F01, 0, 0x0101, 0, 0x0800, 0x0100},
+      {0x4F02, 0x0101, 0, 0, 0, 0},
+      {0x4F05, 0x0000, 0, 0x0003, 0, 0},
+      {0x4F05, 0x0100, 0, 0, 0, 0},
+  };
+  const auto& log = bios.machine.call_log();
+  ASSERT_EQ(log.size(), std::size(want));
+  for (size_t i = 0; i < log.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "call " << i << " AX " << std::hex << want[i].ax);
+    EXPECT_EQ(log[i].interrupt, 0x10);
+    EXPECT_EQ(log[i].ax, want[i].ax);
+    EXPECT_EQ(log[i].bx, want[i].bx);
+    EXPECT_EQ(log[i].cx, want[i].cx);
+    EXPECT_EQ(log[i].dx, want[i].dx);
+    EXPECT_EQ(log[i].es, want[i].es);
+    EXPECT_EQ(log[i].di, want[i].di);
+    EXPECT_EQ(log[i].detail, "");
+  }
+}
+
+TEST(BiosCallLog, UnknownFunctionsAreLoggedAndLeaveTheRegisters) {
+  struct Case {
+    int interrupt;
+    uint16_t ax;
+  };
+  const Case cases[] = {{0x10, 0x0E41}, {0x10, 0x1001}, {0x10, 0x4F03}, {0x10, 0x4F09}, {0x16, 0x0000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "int " << std::hex << c.interrupt << " AX " << c.ax);
+    Bios bios;
+    REGS in{};
+    in.x.ax = c.ax;
+    in.x.bx = 0x1111;
+    in.x.cx = 0x2222;
+    in.x.dx = 0x3333;
+    in.x.si = 0x4444;
+    in.x.di = 0x5555;
+    SREGS s{0x0800, 0, 0, 0};
+    REGS out{};
+    EXPECT_EQ(int86x(c.interrupt, &in, &out, &s), c.ax);
+    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+    const auto& log = bios.machine.call_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].interrupt, c.interrupt);
+    EXPECT_EQ(log[0].ax, c.ax);
+    EXPECT_EQ(log[0].bx, 0x1111);
+    EXPECT_EQ(log[0].es, 0x0800);
+    EXPECT_EQ(log[0].detail, "unhandled");
+  }
+}
+
+TEST(BiosCallLog, NothingIsKeptWhenLoggingIsOff) {
+  pc_video_test::QuietHost host;
+  pc::MachineConfig config = pc_video_test::config_for(pc::default_vesa_card());
+  config.log_calls = false;
+  pc::Machine machine(config, host);
+  REGS r{};
+  r.x.ax = 0x0013;
+  SREGS s{};
+  int86x(0x10, &r, &r, &s);
+  EXPECT_TRUE(machine.call_log().empty());
+  EXPECT_EQ(machine.adapter().mode(), 0x13);
+}
+
+}  // namespace

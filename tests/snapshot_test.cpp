@@ -1,0 +1,297 @@
+// The PNG snapshots of the screen, read back with libpng, and the host that
+// writes one at each pause with a changed screen.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/snapshot.h"
+#include "frontend/snapshot_host.h"
+#include "pc_video_test_support.h"
+
+namespace {
+
+using pc_video_test::Bios;
+namespace fs = std::filesystem;
+
+struct Png {
+  uint32_t width = 0, height = 0;
+  int bit_depth = 0, color_type = 0;
+  std::vector<png_color> palette;
+  bool has_phys = false;
+  png_uint_32 phys_x = 0, phys_y = 0;
+  int phys_unit = -1;
+  std::vector<std::vector<uint8_t>> rows;
+};
+
+struct Reader {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, size_t count) {
+  auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+  if (reader->bytes.size() - reader->at < count) png_error(png, "truncated");
+  std::memcpy(out, reader->bytes.data() + reader->at, count);
+  reader->at += count;
+}
+
+Png read_png(const std::string& path) {
+  Png out;
+  Reader reader;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    uint8_t chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) reader.bytes.insert(reader.bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+  } else {
+    ADD_FAILURE() << "cannot open " << path;
+    return out;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    ADD_FAILURE() << "libpng could not read " << path;
+    return Png{};
+  }
+  png_set_read_fn(png, &reader, read_from_memory);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.bit_depth = png_get_bit_depth(png, info);
+  out.color_type = png_get_color_type(png, info);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &palette, &entries)) out.palette.assign(palette, palette + entries);
+  out.has_phys = png_get_pHYs(png, info, &out.phys_x, &out.phys_y, &out.phys_unit) != 0;
+  png_bytepp rows = png_get_rows(png, info);
+  for (uint32_t y = 0; y < out.height; ++y) out.rows.emplace_back(rows[y], rows[y] + out.width);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/vistaro-snapshot-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void set_dac_entry(Bios& bios, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t* table = pc::program_data(0x4000);
+  table[0] = r;
+  table[1] = g;
+  table[2] = b;
+  bios.call(0x1012, index, 1, 0x4000, pc::kProgramDataSegment);
+}
+
+TEST(Snapshot, Mode13hPictureWithPaletteAndTallPixels) {
+  Bios bios;
+  bios.set_mode(0x13);
+  set_dac_entry(bios, 1, 0x3F, 0x2A, 0x15);
+  set_dac_entry(bios, 200, 0x01, 0x10, 0x20);
+  uint8_t* screen = window_span(0xA000);
+  for (uint32_t i = 0; i < 64000; ++i) screen[i] = static_cast<uint8_t>((i / 320 + i % 320) & 0xFF);
+  screen[0] = 1;
+  screen[199 * 320 + 319] = 200;
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("a.png"), &error)) << error;
+  const Png png = read_png(folder.file("a.png"));
+  EXPECT_EQ(png.width, 320u);
+  EXPECT_EQ(png.height, 200u);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(png.palette.size(), 256u);
+  // (v << 2) | (v >> 4): 3Fh -> FFh, 2Ah -> AAh, 15h -> 55h, 01h -> 04h,
+  // 10h -> 41h, 20h -> 82h; entry 0 of the default table is black.
+  EXPECT_EQ(png.palette[1].red, 0xFF);
+  EXPECT_EQ(png.palette[1].green, 0xAA);
+  EXPECT_EQ(png.palette[1].blue, 0x55);
+  EXPECT_EQ(png.palette[200].red, 0x04);
+  EXPECT_EQ(png.palette[200].green, 0x41);
+  EXPECT_EQ(png.palette[200].blue, 0x82);
+  EXPECT_EQ(png.palette[0].red, 0x00);
+  EXPECT_EQ(png.palette[15].green, 0xFF);  // default white
+  EXPECT_EQ(png.palette[6].green, 0x55);   // default brown: 15h green
+  // 5:6 pixels: 6 across and 5 down per unit.
+  EXPECT_TRUE(png.has_phys);
+  EXPECT_EQ(png.phys_x, 6u);
+  EXPECT_EQ(png.phys_y, 5u);
+  EXPECT_EQ(png.phys_unit, PNG_RESOLUTION_UNKNOWN);
+  ASSERT_EQ(png.rows.size(), 200u);
+  EXPECT_EQ(png.rows[0][0], 1);
+  EXPECT_EQ(png.rows[199][319], 200);
+  EXPECT_EQ(png.rows[10][20], 30);
+  EXPECT_EQ(png.rows[150][200], (150 + 200) & 0xFF);
+}
+
+TEST(Snapshot, VesaModeRowsComeFromBytesPerLine) {
+  // 100 x 50 visible, 128 bytes per line: row y starts at y * 128.
+  Bios bios(pc_video_test::card_with_record(pc::packed_mode_record(100, 50, 128)));
+  ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+  uint8_t* memory = window_span(0xA000);
+  memory[0] = 7;
+  memory[99] = 8;
+  memory[100] = 9;  // past the visible row: not in the picture
+  memory[128] = 10;
+  memory[49 * 128 + 99] = 11;
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("b.png"), &error)) << error;
+  const Png png = read_png(folder.file("b.png"));
+  EXPECT_EQ(png.width, 100u);
+  EXPECT_EQ(png.height, 50u);
+  EXPECT_EQ(png.phys_x, 1u);
+  EXPECT_EQ(png.phys_y, 1u);
+  ASSERT_EQ(png.rows.size(), 50u);
+  EXPECT_EQ(png.rows[0][0], 7);
+  EXPECT_EQ(png.rows[0][99], 8);
+  EXPECT_EQ(png.rows[1][0], 10);
+  EXPECT_EQ(png.rows[49][99], 11);
+}
+
+TEST(Snapshot, PixelsInLaterBanksAppear) {
+  Bios bios;
+  bios.set_vbe_mode(0x101);
+  // (0, 200) of 640 bytes per line is linear 128,000: bank 1, offset 62,464.
+  bios.set_window(0, 1);
+  window_span(0xA000)[62464] = 42;
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("c.png"), &error)) << error;
+  const Png png = read_png(folder.file("c.png"));
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 480u);
+  ASSERT_EQ(png.rows.size(), 480u);
+  EXPECT_EQ(png.rows[200][0], 42);
+  EXPECT_EQ(png.rows[199][0], 0);
+}
+
+TEST(Snapshot, TextModeIsNotWritten) {
+  Bios bios;
+  TempFolder folder;
+  std::string error;
+  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("t.png"), &error));
+  EXPECT_FALSE(fs::exists(folder.file("t.png")));
+}
+
+TEST(Snapshot, UnwritableFolderFailsWithoutLeavingAFile) {
+  Bios bios;
+  bios.set_mode(0x13);
+  TempFolder folder;
+  std::string error;
+  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("missing/x.png"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// A host that records what reaches it through the snapshot host.
+class RecordingHost : public pc::Host {
+ public:
+  std::optional<uint8_t> poll_key() override { return 'p'; }
+  std::optional<uint8_t> wait_key() override { return 'w'; }
+  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
+  void sleep_ms(uint32_t ms) override { slept += ms; }
+  void tone(uint16_t hz, uint16_t ms) override { tones += hz + ms; }
+  void mode_changed(const pc::Adapter&) override { ++modes; }
+  void refresh(const pc::Adapter&) override { ++refreshes; }
+  void pause(const pc::Adapter&) override { ++pauses; }
+  std::string output;
+  uint32_t slept = 0, tones = 0;
+  int modes = 0, refreshes = 0, pauses = 0;
+};
+
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SnapshotHost, WritesAPictureAtEachPauseWithAChangedScreen) {
+  Bios bios;
+  TempFolder folder;
+  auto inner = std::make_unique<RecordingHost>();
+  RecordingHost* recorder = inner.get();
+  frontend::SnapshotHost host(std::move(inner), folder.path());
+  pc::Adapter& adapter = bios.adapter();
+
+  host.pause(adapter);  // text mode: nothing
+  EXPECT_TRUE(files_in(folder.path()).empty());
+
+  bios.set_mode(0x13);
+  window_span(0xA000)[0] = 5;
+  host.pause(adapter);  // 0001
+  host.pause(adapter);  // unchanged: nothing
+  window_span(0xA000)[1] = 6;
+  host.pause(adapter);  // pixels changed: 0002
+  set_dac_entry(bios, 5, 1, 2, 3);
+  host.pause(adapter);  // DAC changed: 0003
+  window_span(0xA000)[64000] = 9;  // past the visible screen
+  host.pause(adapter);  // nothing shown changed
+  bios.set_mode(0x03);
+  host.pause(adapter);  // text mode: nothing
+
+  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
+  EXPECT_EQ(host.snapshots_written(), 3u);
+  EXPECT_EQ(read_png(folder.file("0001.png")).rows.at(0).at(1), 0);
+  EXPECT_EQ(read_png(folder.file("0002.png")).rows.at(0).at(1), 6);
+  EXPECT_EQ(read_png(folder.file("0003.png")).palette.at(5).blue, 0x0C);  // 3 -> 0Ch
+  EXPECT_EQ(recorder->pauses, 7);
+}
+
+TEST(SnapshotHost, ForwardsEverythingToTheWrappedHost) {
+  Bios bios;
+  TempFolder folder;
+  auto inner = std::make_unique<RecordingHost>();
+  RecordingHost* recorder = inner.get();
+  frontend::SnapshotHost host(std::move(inner), folder.path());
+  EXPECT_EQ(host.poll_key(), 'p');
+  EXPECT_EQ(host.wait_key(), 'w');
+  host.write_stdout("ab", 2);
+  host.sleep_ms(7);
+  host.tone(2200, 100);
+  host.mode_changed(bios.adapter());
+  host.refresh(bios.adapter());
+  EXPECT_EQ(recorder->output, "ab");
+  EXPECT_EQ(recorder->slept, 7u);
+  EXPECT_EQ(recorder->tones, 2300u);
+  EXPECT_EQ(recorder->modes, 1);
+  EXPECT_EQ(recorder->refreshes, 1);
+}
+
+TEST(SnapshotHost, WriteErrorsAreReportedOnceAndTheRunGoesOn) {
+  Bios bios;
+  TempFolder folder;
+  const std::string missing = folder.file("no-such-folder");
+  frontend::SnapshotHost host(std::make_unique<RecordingHost>(), missing);
+  bios.set_mode(0x13);
+  testing::internal::CaptureStderr();
+  host.pause(bios.adapter());
+  window_span(0xA000)[0] = 1;
+  host.pause(bios.adapter());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find(missing + "/0001.png"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+  EXPECT_EQ(host.snapshots_written(), 0u);
+  // Once the folder exists the next pause writes the first picture.
+  fs::create_directory(missing);
+  host.pause(bios.adapter());
+  EXPECT_EQ(files_in(missing), (std::vector<std::string>{"0001.png"}));
+}
+
+}  // namespace
