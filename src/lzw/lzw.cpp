@@ -55,6 +55,16 @@ void decom_plot(uint8_t byte) {
   accumulator |= uint32_t{byte} << bitcount;
   bitcount = static_cast<uint8_t>(bitcount + 8);
 
+  // What the walk and the pops read on every step, held in locals: the
+  // stores to the stack are byte stores, which the compiler must assume may
+  // change any global, so globals would be reloaded at every step. Neither
+  // the hook nor the stack nor the table's root count changes during a call
+  // (reset_decompression keeps end_of_data).
+  const PlotPixelFn plot = plot_pixel;
+  uint8_t* const stack_base = stack_area;
+  uint8_t* const stack_end = stack_base + kStackAreaBytes;
+  const uint16_t roots_end = end_of_data;
+
   while (bitcount >= ccsize && decompression == 1) {
     const auto code = static_cast<uint16_t>(static_cast<uint16_t>(accumulator) & static_cast<uint16_t>(codemask));
     accumulator >>= ccsize;
@@ -74,7 +84,7 @@ void decom_plot(uint8_t byte) {
       last_code = code;
       first_code = 0;
       last_data = static_cast<uint8_t>(code);
-      plot_pixel(last_data);
+      plot(last_data);
       continue;
     }
 
@@ -83,24 +93,24 @@ void decom_plot(uint8_t byte) {
     // 4,095 - end_of_data bytes; corrupt data can build chains that do not
     // descend, and a full stack abandons the image (open_choices.h).
     uint16_t k = code;
-    uint8_t* sp = stack_area;
-    uint8_t* const stack_end = stack_area + kStackAreaBytes;
+    uint8_t* sp = stack_base;
     if (k >= next_code) {  // not in the table yet: last string + its first byte
       *sp++ = last_data;
       k = last_code;
     }
-    while (k > end_of_data) {
+    while (k > roots_end) {
       if (sp == stack_end) {
-        stack_pointer = stack_area;
+        stack_pointer = stack_base;
         decompression = 0;
         return;
       }
-      *sp++ = static_cast<uint8_t>(decom_table[k].suffix);
-      k = decom_table[k].prefix;
+      const DecomEntry entry = decom_table[k];
+      *sp++ = static_cast<uint8_t>(entry.suffix);
+      k = entry.prefix;
     }
     last_data = static_cast<uint8_t>(k);
-    plot_pixel(last_data);
-    while (sp != stack_area) plot_pixel(*--sp);
+    plot(last_data);
+    while (sp != stack_base) plot(*--sp);
     stack_pointer = sp;
 
     if (next_code < kDecomTableEntries) {
