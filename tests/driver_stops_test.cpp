@@ -143,7 +143,8 @@ TEST(StartUp, EndsBeforeChangingAnythingWhenTheDirectoryCannotBeSaved) {
   Scenario too_long = vga_scenario(dir, {"A.GIF"});
   too_long.config.start_directory = dir.path() + deep;
 
-  Scenario no_heap = vga_scenario(dir, {"ABCDEFGH\\A.GIF"});
+  dir.write("A.GIF", harness::empty_gif());
+  Scenario no_heap = vga_scenario(dir, {"A.GIF"});
   no_heap.config.fail_allocation_at = 1;
 
   for (const Scenario& s : {too_long, no_heap}) {
