@@ -235,43 +235,50 @@ gifenc::Picture testcard() {
   return p;
 }
 
-// 640x400: six tiles, each an image with a local colour table of its own
-// (16 shades of one hue), on a global background.
+// 640x400: six tiles, each an image with a local colour table of its own,
+// on a background image in the global colours. Every table is loaded into
+// the DAC from register 0 on, so a table also carries the colours of the
+// images before it (the background's in 0 and 1, tile t's 16 shades from
+// 16 * (t + 1) on): the tables grow from 32 to 128 entries, and the finished
+// screen keeps every tile's colours.
 gifenc::Picture tiles() {
   gifenc::Picture p;
   p.width = 640;
   p.height = 400;
+  const int ground[2][3] = {{16, 16, 24}, {200, 200, 200}};
+  const int hues[6][3] = {{255, 64, 64}, {64, 255, 64}, {64, 64, 255}, {255, 255, 64}, {64, 255, 255}, {255, 64, 255}};
   Bytes global = table(2);
-  set(global, 0, 16, 16, 24);
-  set(global, 1, 200, 200, 200);
+  for (int i = 0; i < 2; ++i) set(global, i, ground[i][0], ground[i][1], ground[i][2]);
   p.global_table = global;
   p.global_bits = 1;
-  // The background as one image of the global colour 0 with a frame.
-  gifenc::Image ground;
-  ground.width = 640;
-  ground.height = 400;
-  ground.bits = 1;
-  ground.pixels.assign(size_t(640) * 400, 0);
+  gifenc::Image back;
+  back.width = 640;
+  back.height = 400;
+  back.bits = 1;
+  back.pixels.assign(size_t(640) * 400, 0);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x)
-      if (x < 4 || x >= 636 || y < 4 || y >= 396) ground.pixels[size_t(y) * 640 + x] = 1;
-  p.images.push_back(std::move(ground));
-  const int hues[6][3] = {{255, 64, 64}, {64, 255, 64}, {64, 64, 255}, {255, 255, 64}, {64, 255, 255}, {255, 64, 255}};
+      if (x < 4 || x >= 636 || y < 4 || y >= 396) back.pixels[size_t(y) * 640 + x] = 1;
+  p.images.push_back(std::move(back));
   for (int t = 0; t < 6; ++t) {
     gifenc::Image img;
     img.left = uint16_t(24 + (t % 3) * 204);
     img.top = uint16_t(24 + (t / 3) * 184);
     img.width = 184;
     img.height = 168;
-    img.bits = 4;
+    const int needed = 16 * (t + 2);  // entries up to this tile's shades
+    img.bits = uint8_t(needed <= 32 ? 5 : needed <= 64 ? 6 : 7);
     img.interlaced = (t % 2) == 1;
-    Bytes local = table(16);
-    for (int s = 0; s < 16; ++s) set(local, s, hues[t][0] * (s + 1) / 16, hues[t][1] * (s + 1) / 16, hues[t][2] * (s + 1) / 16);
+    Bytes local = table(1 << img.bits);
+    for (int i = 0; i < 2; ++i) set(local, i, ground[i][0], ground[i][1], ground[i][2]);
+    for (int u = 0; u <= t; ++u)
+      for (int s = 0; s < 16; ++s)
+        set(local, 16 * (u + 1) + s, hues[u][0] * (s + 1) / 16, hues[u][1] * (s + 1) / 16, hues[u][2] * (s + 1) / 16);
     img.local_table = local;
     img.pixels.resize(size_t(img.width) * img.height);
     for (int y = 0; y < img.height; ++y) {
       for (int x = 0; x < img.width; ++x) {
-        // A different pattern per tile: gradients, rings, diagonal stripes.
+        // A different pattern per column of tiles: gradients, rings, stripes.
         int v;
         const int dx = x - 92, dy = y - 84;
         switch (t % 3) {
@@ -279,7 +286,7 @@ gifenc::Picture tiles() {
           case 1: v = 15 - int(isqrt(uint64_t(dx * dx + dy * dy)) / 4 % 16); break;
           default: v = ((x + 2 * y) / 12) % 2 == 0 ? 15 : (y * 10 / 168); break;
         }
-        img.pixels[size_t(y) * img.width + x] = uint8_t(v);
+        img.pixels[size_t(y) * img.width + x] = uint8_t(16 * (t + 1) + v);
       }
     }
     p.images.push_back(std::move(img));
