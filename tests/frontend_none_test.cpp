@@ -1,12 +1,14 @@
 // The host of --display=none: keys from standard input, output byte for byte,
 // signals as stop requests.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
 
 #include "frontend/none_host.h"
+#include "frontend/process.h"
 #include "pc/machine.h"
 
 namespace {
@@ -69,9 +71,11 @@ TEST(FrontendNone, PollKeyDoesNotBlockOnAnOpenEmptyInput) {
 }
 
 TEST(FrontendNone, ClosedStandardInputCountsAsEndOfInput) {
-  Pipe input, output;
-  const int fd = input.fds[0];
-  input.close_read();  // the descriptor is now invalid
+  Pipe output;
+  // A descriptor number that nothing holds (a closed one could be taken
+  // again by the next open of the process).
+  const int fd = 900;
+  ASSERT_EQ(fcntl(fd, F_GETFD), -1);
   frontend::NoneHost host(fd, output.fds[1]);
   pc::Machine machine(pc::MachineConfig{}, host);
   EXPECT_FALSE(host.wait_key().has_value());
@@ -113,4 +117,18 @@ TEST(FrontendNone, PendingSigintEndsASleepAtOnceAsAStopRequest) {
   EXPECT_TRUE(machine.stop_requested());
 }
 
+}  // namespace
+
+namespace {
+// The whole program with standard input closed: the key read after the
+// picture gets the end of input (a carriage return) and the run ends normally.
+TEST(FrontendNone, ARunWithStandardInputClosedEndsNormally) {
+  const std::string sample = frontend_test::scripts_dir() + "/../../samples/plasma.gif";
+  ASSERT_EQ(access(sample.c_str(), R_OK), 0) << sample;
+  int status = -1;
+  const std::string out = frontend_test::shell("timeout 60 " + frontend_test::vistaro_binary() +
+                                               " --display=none " + sample + " <&- 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.rfind("Vistaro Version 1.01\n", 0), 0u) << out;
+}
 }  // namespace

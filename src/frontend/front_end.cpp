@@ -23,10 +23,26 @@ std::unique_ptr<pc::Host> terminal_host(const Options& options) {
   }
   return std::make_unique<TerminalHost>(options, input, 1);
 }
+
+// A standard descriptor that is closed would be taken by the next open of
+// the process (our signal pipe, a picture file, a snapshot), and keys or the
+// program's output would go there. /dev/null holds the place: a closed
+// standard input reads as the end of input.
+void hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested,
                                     std::string* error) {
+  hold_standard_descriptors();
   switch (options.display) {
     case Display::none:
       return std::make_unique<NoneHost>();
