@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "pc/dos_names.h"
 
@@ -96,8 +97,12 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir) {
     slots_.erase(it);
     break;
   }
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t read_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
   auto listing = Listing::read(host_dir);
   if (listing == nullptr) return nullptr;
+  if (read_ns - std::max(stamp.mtime_ns, stamp.ctime_ns) < kSettledNs) return listing;  // too fresh to keep
   slots_.push_front(Slot{host_dir, stamp, listing});
   if (slots_.size() > kSlots) slots_.pop_back();
   return listing;

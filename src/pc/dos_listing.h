@@ -56,6 +56,10 @@ class ListingCache {
     Stamp stamp;
     std::shared_ptr<const Listing> listing;
   };
+  // File system time stamps move in coarse steps, so a change made right
+  // after a listing can leave the stamp as it was. A listing taken less than
+  // this long after the directory's last change is not reused.
+  static constexpr int64_t kSettledNs = 50000000;
   static constexpr size_t kSlots = 8;
   std::list<Slot> slots_;  // most recently used first
 };
