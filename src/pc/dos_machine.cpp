@@ -164,18 +164,20 @@ void Dos::terminate(uint8_t status) {
 void Dos::sound(uint16_t hz) {
   if (sound_hz_ != 0) nosound();
   sound_hz_ = hz;
-  sound_start_ms_ = clock_.now_ms();
+  sound_ms_ = 0;
 }
 
 void Dos::nosound() {
   if (sound_hz_ == 0) return;
-  const uint64_t ms = clock_.now_ms() - sound_start_ms_;
-  machine_.host().tone(sound_hz_, static_cast<uint16_t>(ms > 0xFFFF ? 0xFFFF : ms));
+  // The tone lasts as long as the delays the program made while it sounded,
+  // not the wall time those took, so that the beep is exact on a busy host.
+  machine_.host().tone(sound_hz_, static_cast<uint16_t>(sound_ms_ > 0xFFFF ? 0xFFFF : sound_ms_));
   sound_hz_ = 0;
 }
 
 void Dos::delay(uint16_t ms) {
   machine_.tick();
+  if (sound_hz_ != 0) sound_ms_ += ms;
   clock_.wait(ms);
 }
 

@@ -98,7 +98,7 @@ class Dos {
   uint32_t search_serial_ = 0;
 
   uint16_t sound_hz_ = 0;
-  uint64_t sound_start_ms_ = 0;
+  uint64_t sound_ms_ = 0;  // delays made while the tone sounds
 };
 
 }  // namespace pc
