@@ -78,6 +78,8 @@ TEST_F(Paths, EachDriveHasItsOwnCurrentDirectory) {
   EXPECT_EQ(directory_of(3), "");
   EXPECT_EQ(machine->dos().current_directory('D'), "\\PICS");
   EXPECT_EQ(machine->dos().current_directory('C'), "\\");
+  EXPECT_EQ(machine->dos().current_directory('d'), "\\PICS");
+  EXPECT_EQ(machine->dos().current_directory('Q'), "");
   // Relative names are looked up in each drive's own directory.
   const int16_t handle = dos::open_file("D.GIF", 0);
   EXPECT_GE(handle, 0);

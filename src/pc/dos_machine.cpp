@@ -39,6 +39,7 @@ Dos::~Dos() { close_all(); }
 uint8_t Dos::current_drive() const { return static_cast<uint8_t>(drives_.current() - 'A'); }
 
 std::string Dos::current_directory(char drive) const {
+  if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   if (!drives_.exists(drive)) return {};
   return "\\" + drives_.directory_text(drive);
 }
