@@ -16,7 +16,10 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 std::string canonical(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-  return path;
+  // A folder that does not exist (yet): as given, without trailing slashes.
+  std::string kept = path;
+  while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+  return kept.empty() ? std::string(1, '/') : kept;
 }
 
 std::string host_current_directory() {
