@@ -78,13 +78,14 @@ void Dos::notice_break() {
   if (result == 0) throw ProgramExit{0};
 }
 
+// DOS answers function 33h in its dispatcher, before it looks for Ctrl-Break.
 uint8_t Dos::get_break_check() {
-  enter(BreakRule::checked, dos_call(0x3300));
+  enter(BreakRule::never, dos_call(0x3300));
   return break_check_;
 }
 
 void Dos::set_break_check(uint8_t state) {
-  enter(BreakRule::checked, dos_call_dx(0x3301, state));
+  enter(BreakRule::never, dos_call_dx(0x3301, state));
   break_check_ = state != 0 ? 1 : 0;
 }
 
