@@ -9,6 +9,7 @@ packages=(
   libgif-dev            # giflib: the tests' and benchmarks' reference decoder
   libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
   xvfb x11-apps xdotool tmux
+  python3               # the window test presses the close button through Xlib
 )
 missing=()
 for p in "${packages[@]}"; do
