@@ -40,6 +40,8 @@ struct Case {
   bool user_break;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class TerminalFrontEnd : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {

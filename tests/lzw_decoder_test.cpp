@@ -39,6 +39,8 @@ struct CodeCase {
   Pixels want;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
 class LzwCodeStreams : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(LzwCodeStreams, GiveTheirPixels) {
