@@ -1,5 +1,6 @@
 // The LZW decoder of GIF image data.
 #include "lzw/lzw.h"
+#include "lzw/lzw_internal.h"
 
 #include <cassert>
 #include <cstring>
@@ -19,23 +20,15 @@ uint8_t ccsize = 0;
 uint16_t code_limit = 0;
 uint16_t next_code = 0;
 
-namespace {
-
-uint32_t codemask = 0;     // 2^ccsize - 1
-uint16_t input_code = 0;   // the code being processed
-uint16_t last_code = 0;    // the code processed before it
-uint8_t last_data = 0;     // first byte of the string emitted last
-uint8_t first_code = 0;    // 1 while the next code is the first after a reset
-
-// One string of the table: the string of `prefix`, then the low 8 bits of
-// `suffix`. Entries 0..clear_code-1 are the roots.
-struct DecomEntry {
-  uint16_t prefix;
-  uint16_t suffix;
-};
+// --- DecoderState shared with the block decoder (lzw_internal.h) ----------
+uint32_t codemask = 0;
+uint16_t input_code = 0;
+uint16_t last_code = 0;
+uint8_t last_data = 0;
+uint8_t first_code = 0;
 DecomEntry decom_table[kDecomTableEntries] = {};
-
-}  // namespace
+StringChunk string_chunks[kDecomTableEntries] = {};
+uint16_t root_entries = 0;
 
 void reset_decompression() {
   last_code = 0;
@@ -45,9 +38,15 @@ void reset_decompression() {
   next_code = static_cast<uint16_t>(end_of_data + 1);
   first_code = 1;
   // Only the roots and the two control codes; entries above keep what they
-  // held until new strings overwrite them.
+  // held until new strings overwrite them. Entries below root_entries hold
+  // that form already (nothing is added below next_code).
   assert(next_code <= kDecomTableEntries);
-  for (uint16_t i = 0; i < next_code; ++i) decom_table[i] = DecomEntry{0, i};
+  for (uint16_t i = root_entries; i < next_code; ++i) {
+    decom_table[i] = DecomEntry{0, i};
+    const auto byte = static_cast<uint8_t>(i);
+    string_chunks[i] = StringChunk{byte, 1, 0, byte};
+  }
+  root_entries = next_code;
 }
 
 void decom_plot(uint8_t byte) {
@@ -114,7 +113,7 @@ void decom_plot(uint8_t byte) {
     stack_pointer = sp;
 
     if (next_code < kDecomTableEntries) {
-      decom_table[next_code] = DecomEntry{last_code, last_data};
+      add_decom_entry(last_code, last_data);
       ++next_code;
       if (next_code >= code_limit && code_limit < kDecomTableEntries) {
         code_limit = static_cast<uint16_t>(code_limit * 2);
@@ -143,4 +142,7 @@ void reset_lzw_state() {
   last_data = 0;
   first_code = 0;
   std::memset(decom_table, 0, sizeof decom_table);
+  std::memset(string_chunks, 0, sizeof string_chunks);
+  root_entries = 0;
+  lzw_fast_path = true;
 }

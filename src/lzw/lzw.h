@@ -45,4 +45,14 @@ void reset_decompression();
 // Decodes one data byte.
 void decom_plot(uint8_t byte);
 
+// Decodes a whole data sub-block at once when the installed plot_pixel is one
+// of the mode plotters (and lzw_fast_path is on): the pixels go to video
+// memory in runs (plot_run), with exactly the effect of feeding the bytes to
+// decom_plot one by one. False, having taken nothing, otherwise: the caller
+// then feeds the bytes to decom_plot.
+bool decom_block(const uint8_t* block, uint16_t size);
+// On at program start; off, every block goes byte by byte through decom_plot
+// (the tests compare the two paths).
+extern bool lzw_fast_path;
+
 void reset_lzw_state();

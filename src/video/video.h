@@ -77,4 +77,12 @@ void PlotVga8bitPacked(uint8_t color);
 void InitVesa8bitPacked();
 void PlotVesa8bitPacked(uint8_t color);
 
+// Runs of pixels for the two plot functions (run_plotters.cpp): true when
+// plot_pixel is PlotVga8bitPacked or PlotVesa8bitPacked. plot_run then
+// stores `count` pixels with exactly the effect of that many plot_pixel
+// calls (the same bytes, PlotState, window selections and row changes),
+// copying whole stretches of a row where nothing is thinned out.
+bool plot_run_applies();
+void plot_run(const uint8_t* pixels, uint32_t count);
+
 void reset_video_state();
