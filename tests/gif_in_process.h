@@ -10,18 +10,12 @@
 #include "gif_lzw_test_support.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 #include "support/harness.h"
 
 namespace gif_lzw_test {
 
-class QuietHost : public pc::Host {
- public:
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
-  void sleep_ms(uint32_t) override {}
-  std::string output;
-};
+using QuietHost = harness::TestHost;
 
 inline pc::MachineConfig in_folder_config(const std::string& folder) {
   pc::MachineConfig config;

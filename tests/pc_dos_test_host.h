@@ -17,32 +17,11 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 
 namespace dostest {
 
-struct TestHost : pc::Host {
-  std::deque<uint8_t> keys;  // then the end of input
-  std::string output;
-  std::vector<std::pair<uint16_t, uint16_t>> tones;
-  uint64_t slept_ms = 0;
-  int pauses = 0, refreshes = 0, key_waits = 0;
-
-  void refresh(const pc::Adapter&) override { ++refreshes; }
-  void pause(const pc::Adapter&) override { ++pauses; }
-  std::optional<uint8_t> poll_key() override {
-    if (keys.empty()) return std::nullopt;
-    const uint8_t k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  std::optional<uint8_t> wait_key() override {
-    ++key_waits;
-    return poll_key();
-  }
-  void tone(uint16_t hz, uint16_t ms) override { tones.emplace_back(hz, ms); }
-  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
-  void sleep_ms(uint32_t ms) override { slept_ms += ms; }
-};
+using TestHost = harness::TestHost;
 
 // A folder under /tmp, removed with everything in it.
 class Folder {

@@ -11,21 +11,13 @@
 #include "pc/adapter.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 #include "pc/memory.h"
 #include "pc/regs.h"
 
 namespace pc_video_test {
 
-class QuietHost : public pc::Host {
- public:
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
-  void sleep_ms(uint32_t) override {}
-  void mode_changed(const pc::Adapter&) override { ++mode_changes; }
-  std::string output;
-  int mode_changes = 0;
-};
+using QuietHost = harness::TestHost;
 
 inline pc::MachineConfig config_for(pc::Card card) {
   pc::MachineConfig config;

@@ -12,17 +12,11 @@
 #include "pc/adapter.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 
 namespace video_test {
 
-class QuietHost : public pc::Host {
- public:
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
-  void sleep_ms(uint32_t) override {}
-  std::string output;
-};
+using QuietHost = harness::TestHost;
 
 inline pc::MachineConfig logging_config(pc::Card card) {
   pc::MachineConfig config;
