@@ -2,8 +2,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 90
 
-.PHONY: setup build run check test test-asan clean
+.PHONY: setup build run check test test-asan clean fuzz
 
 setup:
 	@tools/setup.sh
@@ -28,5 +30,14 @@ test-asan: setup
 # Every test: the normal build, then the same tests under the sanitizers.
 check: test test-asan
 
+# The fuzz targets under libFuzzer, ASan and UBSan (clang), both run for
+# FUZZ_SECONDS from the committed corpus with a fixed seed; a crash fails.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVISTARO_SANITIZE=ON -DVISTARO_FUZZ=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_default fuzz_vga
+	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
