@@ -258,6 +258,7 @@ void write_all(int fd, const std::string& data) {
     ScriptedHost host(scenario, outcome);
     pc::Machine machine(scenario.config, host);
     reset_program_state();
+    if (scenario.before_run) scenario.before_run();
     std::vector<std::string> args{"VISTARO"};
     args.insert(args.end(), scenario.args.begin(), scenario.args.end());
     try {

@@ -32,6 +32,10 @@ struct Scenario {
   // Copy the card's whole video memory into the outcome, not only the
   // visible screen.
   bool capture_video_memory = false;
+  // Runs in the child after the program's state is put to its start values
+  // and before the program starts: a test can set a switch of the program
+  // (lzw_fast_path) for this run only.
+  std::function<void()> before_run;
 
   static pc::MachineConfig default_config() {
     pc::MachineConfig config;

@@ -166,6 +166,7 @@ Bytes lzw_encode(const uint8_t* pixels, size_t count, uint8_t min_code_size, con
         table->add(current, byte, next_entry);
         ++next_entry;
         if (next_entry == kTableSize && options.clear_when_full) reset();
+        else if (options.clear_every != 0 && next_entry - (end + 1) == options.clear_every) reset();
       }
       current = byte;
     }
@@ -406,6 +407,20 @@ Bytes two_colour(uint16_t width, uint16_t height, uint64_t seed) {
   for (uint32_t line = 8; line + 8 < height; line += 24)
     for (uint32_t x = 16; x + 16 < width; ++x)
       if (r.below(4) != 0) out[size_t{line + r.below(8)} * width + x] = 1;
+  return out;
+}
+
+Bytes flat(uint16_t width, uint16_t height, uint8_t bits, uint64_t seed) {
+  Random r(seed);
+  const uint32_t colours = 1u << bits;
+  Bytes out(size_t{width} * height, 0);
+  for (int i = 0; i < 24; ++i) {
+    const uint32_t x0 = r.below(width ? width : 1), y0 = r.below(height ? height : 1);
+    const uint32_t w = 1 + r.below(std::max<uint32_t>(1, width / 3)), h = 1 + r.below(std::max<uint32_t>(1, height / 3));
+    const auto colour = static_cast<uint8_t>(r.below(colours));
+    for (uint32_t y = y0; y < std::min<uint32_t>(height, y0 + h); ++y)
+      std::fill_n(out.begin() + static_cast<ptrdiff_t>(size_t{y} * width + x0), std::min<uint32_t>(width, x0 + w) - x0, colour);
+  }
   return out;
 }
 

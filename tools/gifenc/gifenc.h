@@ -63,6 +63,7 @@ struct LzwOptions {
   bool clear_at_start = true;   // begin with a clear code
   bool clear_when_full = true;  // a clear code when the table is full; else go on with the full table
   bool end_code = true;         // end with the end-of-information code
+  uint16_t clear_every = 0;     // a clear code once this many entries are added (0: only when full)
 };
 
 // Compresses colour indices (each below 2^min_code_size) into GIF LZW data
@@ -164,6 +165,9 @@ Bytes grey_palette(uint8_t bits);
 Bytes photo_like(uint16_t width, uint16_t height, uint64_t seed = 1);
 // Two-colour content: shapes and text-like strokes on a plain ground.
 Bytes two_colour(uint16_t width, uint16_t height, uint64_t seed = 1);
+// Flat content: large areas of one colour each (rectangles over a plain
+// ground), indices below 2^bits, as in a diagram or a poster.
+Bytes flat(uint16_t width, uint16_t height, uint8_t bits, uint64_t seed = 1);
 // Indices below 2^bits, in runs and noise (for the corpus).
 Bytes mixed_content(uint16_t width, uint16_t height, uint8_t bits, uint64_t seed);
 
