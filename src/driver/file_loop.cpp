@@ -99,6 +99,12 @@ int vistaro_main(int argc, char** argv) {
   query_video();
   save_current_directory();
   break_setting = dos::get_break_check();
+  // The handler goes in before anything is changed: a Ctrl-Break that DOS
+  // notices from here on (at the change of drive or directory, or at the
+  // call that installs the handler once checking is on) is then the user
+  // break stop, which puts back what was found, instead of DOS's own exit,
+  // which would leave the drive and Ctrl-Break checking as the run set them.
+  dos::set_break_handler(user_break);
 
   // The specification's drive and directory become current; matched names
   // are opened relative to them. Only the backslash separates directories.
@@ -117,7 +123,6 @@ int vistaro_main(int argc, char** argv) {
 
   stack_area = check_malloc(kStackBytes);
   dos::set_break_check(1);
-  dos::set_break_handler(user_break);
 
   for (int i = 2; i < argc; ++i) {
     if (strcasecmp(argv[i], "/r") == 0) rolling_demo = 1;
