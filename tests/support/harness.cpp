@@ -159,6 +159,7 @@ std::string encode(const Outcome& o) {
     w.bytes(f.dac);
   }
   w.u32(o.heap_blocks_in_use);
+  w.u32(o.heap_allocations);
   w.u32(o.pauses);
   w.u32(static_cast<uint32_t>(o.tones.size()));
   for (const auto& [hz, ms] : o.tones) {
@@ -211,6 +212,7 @@ void decode(const std::string& bytes, Outcome& o) {
     o.frames.push_back(std::move(f));
   }
   o.heap_blocks_in_use = r.u32();
+  o.heap_allocations = r.u32();
   o.pauses = r.u32();
   for (uint32_t n = r.u32(); n > 0; --n) {
     const auto hz = static_cast<uint16_t>(r.u32());
@@ -239,6 +241,7 @@ void collect(pc::Machine& machine, const Scenario& scenario, Outcome& o) {
   o.palette.assign(adapter.palette_registers().begin(), adapter.palette_registers().end());
   o.calls = machine.call_log();
   o.heap_blocks_in_use = machine.heap().blocks_in_use();
+  o.heap_allocations = machine.heap().allocations();
 }
 
 void write_all(int fd, const std::string& data) {

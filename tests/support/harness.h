@@ -72,6 +72,7 @@ struct Outcome {
   };
   std::vector<Frame> frames;
   uint32_t heap_blocks_in_use = 0;
+  uint32_t heap_allocations = 0;  // allocations asked for, granted or refused
   uint32_t pauses = 0;
   std::vector<std::pair<uint16_t, uint16_t>> tones;  // hz, ms
 
