@@ -117,14 +117,16 @@ TEST_P(BreakPressed, BeforeEveryDosCallOfAMultiFileRun) {
 
 TEST_P(BreakPressed, BeforeEveryDosCallOfTheFirstRollingRound) {
   const uint8_t found = GetParam();
-  const harness::Scenario rolling = files_.scenario(found, true, true);
+  // One file (two images, a global and a local table): a round is the
+  // picture, the ten-second pause and the new search that starts the next.
+  const harness::Scenario rolling = files_.scenario(found, true, true, "D:\\PICS\\A.GIF");
   // A rolling demo ends only by a break. One deep in a later round (each
   // Get Time of a ten-second pause is a pause of its own) tells how many DOS
   // calls the first round takes: those before the second opening of A.GIF.
   size_t round_calls = 0;
   {
     harness::Scenario probe = rolling;
-    probe.break_at_pause = 2000;
+    probe.break_at_pause = 1000;
     const harness::Outcome o = harness::run(probe);
     ASSERT_TRUE(o.exited) << o.crash;
     ASSERT_TRUE(expect_break_outcome(o, found));
@@ -132,9 +134,9 @@ TEST_P(BreakPressed, BeforeEveryDosCallOfTheFirstRollingRound) {
     for (const auto& c : o.calls) {
       if (c.interrupt != 0x21) continue;
       ++number;
-      if (c.ax == 0x3D00 && ++opens == 4) break;
+      if (c.ax == 0x3D00 && ++opens == 2) break;
     }
-    ASSERT_EQ(opens, 4u) << "the break came after the first round";
+    ASSERT_EQ(opens, 2u) << "the break came after the first round";
     round_calls = number;
   }
 

@@ -85,9 +85,10 @@ class ThreeFiles {
     dir_.write("d/PICS/C.GIF", file_c());
   }
 
-  harness::Scenario scenario(uint8_t break_check_at_start, bool small_heap, bool rolling = false) const {
+  harness::Scenario scenario(uint8_t break_check_at_start, bool small_heap, bool rolling = false,
+                             const std::string& spec = "D:\\PICS\\*.GIF") const {
     harness::Scenario s;
-    s.args = {"D:\\PICS\\*.GIF"};
+    s.args = {spec};
     if (rolling) s.args.push_back("/r");
     s.config.drives['C'] = dir_.path() + "/c";
     s.config.drives['D'] = dir_.path() + "/d";
