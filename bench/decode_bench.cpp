@@ -1,8 +1,14 @@
-// Decoding speed: every image of a few large GIFs read by our reader and
-// decoded by our LZW decoder into the emulated video memory (display_file on
-// the emulated PC, in the mode it chooses), against giflib's DGifSlurp on the
-// same bytes in memory. Throughput in image pixels; the table at the end gives
-// Mpixel/s of each and the ratio.
+// Decoding speed: every image of the benchmark's files (tests/speed_corpus.h)
+// read by our reader and decoded into the emulated video memory (display_file
+// on the emulated PC, in the mode it chooses), against giflib's DGifSlurp on
+// the same bytes in memory, in one run. Each file is shown one to one in a
+// VESA mode at 64 KB and at 4 KB window granularity and thinned out to mode
+// 13h on a VGA; each also by the plain path (lzw_fast_path off: every byte
+// through decom_plot, every pixel through plot_pixel). Throughput in image
+// pixels; the table at the end gives Mpixel/s, the ratio to giflib and the
+// aim.
+//
+//   vistaro_bench --benchmark_filter=Decode     the table's measurements only
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
@@ -18,119 +24,112 @@
 
 #include "driver/driver.h"
 #include "gif/gif.h"
-#include "gifenc/gifenc.h"
 #include "lzw/lzw.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "speed_corpus.h"
 #include "video/video.h"
 
 namespace {
+
+using speed_corpus::BenchFile;
 
 class QuietHost : public pc::Host {
  public:
   std::optional<uint8_t> poll_key() override { return std::nullopt; }
   std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char* bytes, size_t count) override { fwrite(bytes, 1, count, stderr); }
+  void write_stdout(const char*, size_t) override {}
   void sleep_ms(uint32_t) override {}
 };
 
-struct Sample {
-  std::string name;
-  gifenc::Bytes bytes;
-  int64_t pixels = 0;
-};
-
-Sample make_sample(const std::string& name, uint16_t w, uint16_t h, uint8_t bits) {
-  gifenc::Picture p;
-  p.width = w;
-  p.height = h;
-  p.global_bits = bits;
-  p.global_table = bits == 1 ? gifenc::grey_palette(1) : gifenc::palette(bits, 5);
-  gifenc::Image image;
-  image.width = w;
-  image.height = h;
-  image.bits = bits;
-  image.pixels = bits == 1 ? gifenc::two_colour(w, h, 5) : gifenc::photo_like(w, h, 5);
-  p.images.push_back(std::move(image));
-  return Sample{name, gifenc::encode_gif(p), int64_t{w} * h};
-}
-
-// The three benchmark files, written once into a folder that is drive C:.
-struct Samples {
+// The files, written once into a folder that is drive C:.
+struct Files {
   std::filesystem::path folder;
-  std::vector<Sample> all;
-  Samples() {
+  std::vector<BenchFile> all;
+  Files() {
     folder = std::filesystem::temp_directory_path() / ("vistaro-decode-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    all.push_back(make_sample("PHOTO1K.GIF", 1024, 768, 8));
-    all.push_back(make_sample("PHOTO4K.GIF", 4000, 3000, 8));
-    all.push_back(make_sample("MONO4K.GIF", 4000, 3000, 1));
-    for (const Sample& s : all)
-      std::ofstream(folder / s.name, std::ios::binary).write(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size());
+    all = speed_corpus::benchmark_files();
+    for (const BenchFile& f : all)
+      std::ofstream(folder / f.name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
   }
-  ~Samples() { std::filesystem::remove_all(folder); }
+  ~Files() { std::filesystem::remove_all(folder); }
 };
-Samples& samples() {
-  static Samples s;
-  return s;
+Files& files() {
+  static Files f;
+  return f;
+}
+
+enum class Display { vesa_64k, vesa_4k, mode_13h };
+constexpr Display kDisplays[] = {Display::vesa_64k, Display::vesa_4k, Display::mode_13h};
+const char* display_name(Display d) {
+  switch (d) {
+    case Display::vesa_64k: return "VESA 64K";
+    case Display::vesa_4k: return "VESA 4K";
+    case Display::mode_13h: return "13h";
+  }
+  return "";
+}
+
+pc::Card card_for(Display d, const BenchFile& f) {
+  const uint32_t memory = speed_corpus::memory_for(f.width, f.height);
+  switch (d) {
+    case Display::vesa_64k: return speed_corpus::vesa_card(64, 64, memory);
+    case Display::vesa_4k: return speed_corpus::vesa_card(4, 64, memory);
+    case Display::mode_13h: return speed_corpus::vga_256k();
+  }
+  return {};
 }
 
 // Seconds per iteration of each measurement, for the table.
-std::map<std::string, std::pair<double, int64_t>> measured;  // name -> (seconds per iteration, pixels)
+std::map<std::string, double> seconds;
+std::map<std::string, uint16_t> modes;
 
-void record(const std::string& key, std::chrono::steady_clock::duration total, int64_t iterations, int64_t pixels) {
-  if (iterations == 0) return;
-  measured[key] = {std::chrono::duration<double>(total).count() / static_cast<double>(iterations), pixels};
+void record(const std::string& key, std::chrono::steady_clock::duration total, int64_t iterations) {
+  if (iterations > 0) seconds[key] = std::chrono::duration<double>(total).count() / static_cast<double>(iterations);
 }
 
-// A hook that only counts: the reader and decoder without the plotters.
-uint64_t pixels_counted = 0;
-void count_pixel(uint8_t) { ++pixels_counted; }
-void no_init() {}
+std::string key(const BenchFile& f, const char* who) { return f.name + " " + who; }
 
-void run_ours(benchmark::State& state, size_t which, bool plotters) {
-  const Sample& sample = samples().all[which];
+void run_ours(benchmark::State& state, size_t which, Display display, bool fast) {
+  const BenchFile& f = files().all[which];
   pc::MachineConfig config;
+  config.card = card_for(display, f);
   config.virtual_clock = true;
-  config.drives['C'] = samples().folder.string();
-  config.start_directory = samples().folder.string();
+  config.drives['C'] = files().folder.string();
+  config.start_directory = files().folder.string();
   QuietHost host;
   pc::Machine machine(config, host);
   reset_program_state();
+  lzw_fast_path = fast;
   // What start-up provides: the mode table, the saved directory, the stack.
   query_video();
   CurrentWorkingDirectory = reinterpret_cast<char*>(check_malloc(128));
   std::strcpy(CurrentWorkingDirectory, "C:\\");
   stack_area = check_malloc(kStackAreaBytes);
-  if (!plotters) {
-    for (uint16_t i = 0; i < ModeCount; ++i) {
-      ModeList[i].plot_init = no_init;
-      ModeList[i].plot_pixel = count_pixel;
-    }
-  }
-  pixels_counted = 0;
 
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    file_handle = dos::open_file(sample.name.c_str(), 0);
+    file_handle = dos::open_file(f.name.c_str(), 0);
     discard_read_ahead();
     display_file();
     dos::close_file(file_handle);
   }
-  record(sample.name + (plotters ? " ours" : " decoder"), std::chrono::steady_clock::now() - start, state.iterations(),
-         sample.pixels);
-  if (!plotters && pixels_counted != static_cast<uint64_t>(state.iterations() * sample.pixels))
-    state.SkipWithError("the decoder gave the wrong number of pixels");
-  state.SetItemsProcessed(state.iterations() * sample.pixels);
-  state.SetLabel("mode " + std::to_string(video_mode));
+  const std::string k = key(f, display_name(display)) + (fast ? "" : " plain");
+  record(k, std::chrono::steady_clock::now() - start, state.iterations());
+  modes[key(f, display_name(display))] = video_mode;
+  const bool one_to_one = physical_width >= f.width && physical_height >= f.height;
+  if (one_to_one != (display != Display::mode_13h)) state.SkipWithError("the file was not shown as planned");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.pixels));
+  char label[32];
+  std::snprintf(label, sizeof label, "mode %Xh", video_mode);
+  state.SetLabel(label);
   reset_program_state();
 }
 
-void BM_Ours(benchmark::State& state, size_t which) { run_ours(state, which, true); }
-void BM_OursWithoutPlotters(benchmark::State& state, size_t which) { run_ours(state, which, false); }
-
-void BM_Giflib(benchmark::State& state, size_t which) {
-  const Sample& sample = samples().all[which];
+void run_giflib(benchmark::State& state, size_t which) {
+  const BenchFile& f = files().all[which];
   struct Reader {
     const gifenc::Bytes* data;
     size_t at;
@@ -144,52 +143,64 @@ void BM_Giflib(benchmark::State& state, size_t which) {
   };
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    Reader reader{&sample.bytes, 0};
+    Reader reader{&f.bytes, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, read, &error);
     if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
       state.SkipWithError("giflib failed");
       break;
     }
-    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits[sample.pixels - 1]);
+    benchmark::DoNotOptimize(gif->SavedImages[gif->ImageCount - 1].RasterBits[0]);
     DGifCloseFile(gif, &error);
   }
-  record(sample.name + " giflib", std::chrono::steady_clock::now() - start, state.iterations(), sample.pixels);
-  state.SetItemsProcessed(state.iterations() * sample.pixels);
+  record(key(f, "giflib"), std::chrono::steady_clock::now() - start, state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.pixels));
+}
+
+// Flat pictures (long strings) aim at 12 times giflib, the others at 3.
+double aim_for(const BenchFile& f) { return f.name == "FLAT2K.GIF" || f.name == "MONO4K.GIF" ? 12.0 : 3.0; }
+
+void print_table() {
+  bool header = false;
+  for (const BenchFile& f : files().all) {
+    const auto theirs = seconds.find(key(f, "giflib"));
+    if (theirs == seconds.end()) continue;
+    const double giflib = static_cast<double>(f.pixels) / theirs->second / 1e6;
+    for (Display d : kDisplays) {
+      const auto ours = seconds.find(key(f, display_name(d)));
+      if (ours == seconds.end()) continue;
+      if (!header) {
+        std::printf("\n%-12s %-44s %-9s %5s %9s %9s %9s %7s %5s\n", "file", "content", "display", "mode", "ours",
+                    "plain", "giflib", "ratio", "aim");
+        std::printf("%-12s %-44s %-9s %5s %9s %9s %9s %7s %5s\n", "", "", "", "", "Mpix/s", "Mpix/s", "Mpix/s",
+                    "", "");
+        header = true;
+      }
+      const double a = static_cast<double>(f.pixels) / ours->second / 1e6;
+      const auto plain = seconds.find(key(f, display_name(d)) + " plain");
+      const double p = plain == seconds.end() ? 0.0 : static_cast<double>(f.pixels) / plain->second / 1e6;
+      std::printf("%-12s %-44s %-9s %4Xh %9.1f %9.1f %9.1f %6.2fx %4.0fx\n", f.name.c_str(), f.what.c_str(),
+                  display_name(d), modes[key(f, display_name(d))], a, p, giflib, a / giflib, aim_for(f));
+    }
+  }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Ours, photo_1024x768, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Giflib, photo_1024x768, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OursWithoutPlotters, photo_1024x768, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, photo_4000x3000, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Giflib, photo_4000x3000, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OursWithoutPlotters, photo_4000x3000, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ours, two_colour_4000x3000, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Giflib, two_colour_4000x3000, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_OursWithoutPlotters, two_colour_4000x3000, 2)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (size_t i = 0; i < files().all.size(); ++i) {
+    const std::string name = files().all[i].name.substr(0, files().all[i].name.find('.'));
+    benchmark::RegisterBenchmark(("Decode/" + name + "/giflib").c_str(), run_giflib, i)->Unit(benchmark::kMillisecond);
+    for (Display d : kDisplays) {
+      const std::string base = "Decode/" + name + "/" + display_name(d);
+      benchmark::RegisterBenchmark(base.c_str(), run_ours, i, d, true)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((base + "/plain").c_str(), run_ours, i, d, false)->Unit(benchmark::kMillisecond);
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  bool header = false;
-  for (const Sample& s : samples().all) {
-    const auto ours = measured.find(s.name + " ours");
-    const auto theirs = measured.find(s.name + " giflib");
-    if (ours == measured.end() || theirs == measured.end()) continue;
-    if (!header) {
-      std::printf("\n%-14s %10s %14s %16s %8s %22s %8s\n", "file", "bytes", "ours Mpix/s", "giflib Mpix/s", "ratio",
-                  "ours, no plot Mpix/s", "ratio");
-      header = true;
-    }
-    const double a = static_cast<double>(s.pixels) / ours->second.first / 1e6;
-    const double b = static_cast<double>(s.pixels) / theirs->second.first / 1e6;
-    const auto bare = measured.find(s.name + " decoder");
-    const double c = bare == measured.end() ? 0.0 : static_cast<double>(s.pixels) / bare->second.first / 1e6;
-    std::printf("%-14s %10zu %14.1f %16.1f %8.2f %22.1f %8.2f\n", s.name.c_str(), s.bytes.size(), a, b, a / b, c, c / b);
-  }
+  print_table();
   return 0;
 }

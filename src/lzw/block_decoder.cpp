@@ -45,48 +45,44 @@ inline uint64_t load8(const uint8_t* at) {
   return v;  // the byte at `at` in the low bits (little-endian host)
 }
 
-// Writes the string of entry `code` (known length n) to out[0..n), and up to
-// 7 bytes past it. Its last chunk first, then full chunks backwards.
-inline void write_string(uint16_t code, uint8_t* out) {
-  const StringChunk* chunk = &string_chunks[code];
-  const uint32_t n = chunk->length;
-  uint8_t* at = out + ((n - 1) & ~7u);
-  store8(at, chunk->bytes);
+// Writes the string of entry `code`, whose chunk meta is `meta` (length n
+// > 0), to out[0..n), and up to 7 bytes past it: its last chunk first, then
+// full chunks backwards.
+inline void write_string(uint32_t code, uint64_t meta, uint8_t* out) {
+  uint8_t* at = out + ((chunk_length(meta) - 1) & ~7u);
+  store8(at, string_chunks[code].bytes);
   while (at != out) {
     at -= 8;
-    chunk = &string_chunks[chunk->chunk_prefix];
-    store8(at, chunk->bytes);
+    code = chunk_prefix(meta);
+    meta = string_chunks[code].meta;
+    store8(at, string_chunks[code].bytes);
   }
 }
 
-}  // namespace
+// Entries can be added without a width change while next_code is below
+// this: one less than code_limit while that is below 4,096, else 4,096.
+inline uint32_t quiet_below(uint32_t mask) { return mask < kDecomTableEntries - 1u ? mask : kDecomTableEntries; }
 
-bool decom_block(const uint8_t* block, uint16_t size) {
-  if (!lzw_fast_path || !plot_run_applies()) return false;
-  if (decompression == 0) return true;  // after the end-of-information code
-
-  // DecoderState in locals. The code table and the roots' count change only
-  // through the entry adds and resets below.
+// The block from `in` to `in_end`, with stack_pointer already at stack_area.
+void decode_block(const uint8_t* in, const uint8_t* const in_end) {
+  // DecoderState in locals. `next` is 0 while the first code after a reset
+  // is awaited (next_code is then end_of_data + 1), so that one test sends
+  // first codes, control codes (whose chunks have length 0), codes not yet
+  // in the table and entries of unknown strings off the common path.
+  // code_limit is always mask + 1.
   uint64_t bits = accumulator;  // the oldest bit is bit 0; above `count` bits: the next bytes' bits, or 0
   uint32_t count = bitcount;
   uint32_t width = ccsize;
   uint32_t mask = codemask & 0xFFFF;
-  uint32_t next = next_code;
-  uint32_t limit = code_limit;
-  uint16_t last = last_code;
-  uint16_t input = input_code;
+  uint32_t quiet = quiet_below(mask);
+  uint32_t next = first_code == 1 ? 0 : next_code;
+  uint32_t last = last_code;
+  int32_t input = input_code == last_code ? -1 : input_code;  // -1: the same as last
   uint8_t data = last_data;
-  uint8_t first = first_code;
-  bool walked = false;  // a code went through the string step (stack_pointer = stack_area)
   bool ended = false;
-  const uint32_t clear = clear_code;
-  const uint32_t roots_end = end_of_data;
-  uint8_t* const stack_base = stack_area;
-  uint8_t* const stack_end = stack_base + kStackAreaBytes;
 
-  const uint8_t* in = block;
-  const uint8_t* const in_end = block + size;
   uint8_t* out = stage;
+  uint8_t* const flush_at = stage + kStageRun;
 
   for (;;) {
     if (count < width) {
@@ -102,53 +98,55 @@ bool decom_block(const uint8_t* block, uint16_t size) {
         if (count < width) break;  // the rest waits for the next sub-block
       }
     }
-    const auto code = static_cast<uint16_t>(bits & mask);
+    const uint32_t code = static_cast<uint32_t>(bits) & mask;
     bits >>= width;
     count -= width;
-    input = code;
 
-    if ((code & ~1u) == clear) {
-      if (code == clear) {
-        reset_decompression();  // reads only code_size, clear_code, end_of_data
-        width = ccsize;
-        mask = codemask & 0xFFFF;
-        next = next_code;
-        limit = code_limit;
-        last = last_code;
-        first = first_code;
-        continue;
-      }
-      ended = true;  // end of information
-      break;
-    }
-
-    if (out - stage >= static_cast<ptrdiff_t>(kStageRun)) {
+    if (out >= flush_at) [[unlikely]] {
       plot_run(stage, static_cast<uint32_t>(out - stage));
       out = stage;
     }
 
-    if (first == 1) {
+    const uint64_t meta = string_chunks[code].meta;
+    if (code < next && chunk_length(meta) != 0) [[likely]] {
+      // A root or an entry of the table: its string, whole.
+      write_string(code, meta, out);
+      out += chunk_length(meta);
+      data = chunk_first(meta);
+    } else if ((code & ~1u) == clear_code) {
+      input = static_cast<int32_t>(code);
+      if (code == clear_code) {
+        reset_decompression();  // reads only code_size, clear_code, end_of_data
+        width = ccsize;
+        mask = codemask & 0xFFFF;
+        quiet = quiet_below(mask);
+        next = 0;
+        last = last_code;
+        continue;
+      }
+      ended = true;  // end of information
+      break;
+    } else if (next == 0) {
+      // The first code after a reset: no entry is added.
       last = code;
-      first = 0;
+      input = -1;
       data = static_cast<uint8_t>(code);
       *out++ = data;
+      next = end_of_data + 1u;
       continue;
-    }
-
-    walked = true;
-    if (code < next && string_chunks[code].length != 0) {
-      write_string(code, out);
-      out += string_chunks[code].length;
-      data = string_chunks[code].first;
-    } else if (code >= next && last < next && string_chunks[last].length != 0) {
+    } else if (const uint64_t last_meta = string_chunks[last].meta;
+               code >= next && last < next && chunk_length(last_meta) != 0) {
       // Not in the table yet: the last string and its first byte.
-      write_string(last, out);
-      out += string_chunks[last].length;
+      write_string(last, last_meta, out);
+      out += chunk_length(last_meta);
       *out++ = data;
-      data = string_chunks[last].first;
+      data = chunk_first(last_meta);
     } else {
       // A string not known to reach a root: decom_plot's walk, step by step.
-      uint16_t k = code;
+      uint8_t* const stack_base = stack_area;
+      uint8_t* const stack_end = stack_base + kStackAreaBytes;
+      const uint32_t roots_end = end_of_data;
+      uint32_t k = code;
       uint8_t* sp = stack_base;
       if (k >= next) {
         *sp++ = data;
@@ -165,6 +163,7 @@ bool decom_block(const uint8_t* block, uint16_t size) {
         k = entry.prefix;
       }
       if (overflow) {  // the rest of the image is abandoned
+        input = static_cast<int32_t>(code);
         ended = true;
         break;
       }
@@ -173,17 +172,19 @@ bool decom_block(const uint8_t* block, uint16_t size) {
       while (sp != stack_base) *out++ = *--sp;
     }
 
-    if (next < kDecomTableEntries) {
-      next_code = static_cast<uint16_t>(next);
-      add_decom_entry(last, data);
+    if (next < quiet) [[likely]] {
+      add_decom_entry(next, last, data);
       ++next;
-      if (next >= limit && limit < kDecomTableEntries) {
-        limit *= 2;
+    } else if (next < kDecomTableEntries) {
+      add_decom_entry(next, last, data);
+      ++next;
+      if (next > mask) {  // next_code reached code_limit (below 4,096)
         ++width;
-        mask = limit - 1;
+        mask = mask * 2 + 1;
+        quiet = quiet_below(mask);
       }
     }
-    last = input;
+    last = code;
   }
 
   plot_run(stage, static_cast<uint32_t>(out - stage));
@@ -198,12 +199,23 @@ bool decom_block(const uint8_t* block, uint16_t size) {
   bitcount = static_cast<uint8_t>(count);
   ccsize = static_cast<uint8_t>(width);
   codemask = mask;
-  next_code = static_cast<uint16_t>(next);
-  code_limit = static_cast<uint16_t>(limit);
-  last_code = last;
-  input_code = input;
+  code_limit = static_cast<uint16_t>(mask + 1);
+  first_code = next == 0 ? 1 : 0;
+  next_code = static_cast<uint16_t>(next == 0 ? end_of_data + 1u : next);
+  last_code = static_cast<uint16_t>(last);
+  input_code = static_cast<uint16_t>(input < 0 ? last : static_cast<uint32_t>(input));
   last_data = data;
-  first_code = first;
-  if (walked) stack_pointer = stack_base;
+}
+
+}  // namespace
+
+bool decom_block(const uint8_t* block, uint16_t size) {
+  if (!lzw_fast_path || !plot_run_applies()) return false;
+  // Until the first string of the run has been walked, stack_pointer still
+  // holds its start value; decom_plot takes those bytes, so that the block
+  // decoder need not track that one change.
+  uint16_t i = 0;
+  while (stack_pointer != stack_area && i < size) decom_plot(block[i++]);
+  if (decompression != 0 && i < size) decode_block(block + i, block + size);
   return true;
 }

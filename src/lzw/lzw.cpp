@@ -29,6 +29,7 @@ uint8_t first_code = 0;
 DecomEntry decom_table[kDecomTableEntries] = {};
 StringChunk string_chunks[kDecomTableEntries] = {};
 uint16_t root_entries = 0;
+uint16_t root_clear = 0;
 
 void reset_decompression() {
   last_code = 0;
@@ -41,10 +42,14 @@ void reset_decompression() {
   // held until new strings overwrite them. Entries below root_entries hold
   // that form already (nothing is added below next_code).
   assert(next_code <= kDecomTableEntries);
+  if (root_clear != clear_code) {
+    root_clear = clear_code;
+    root_entries = 0;
+  }
   for (uint16_t i = root_entries; i < next_code; ++i) {
     decom_table[i] = DecomEntry{0, i};
     const auto byte = static_cast<uint8_t>(i);
-    string_chunks[i] = StringChunk{byte, 1, 0, byte};
+    string_chunks[i] = StringChunk{byte, chunk_meta(i < clear_code ? 1 : 0, 0, byte)};
   }
   root_entries = next_code;
 }
@@ -113,7 +118,7 @@ void decom_plot(uint8_t byte) {
     stack_pointer = sp;
 
     if (next_code < kDecomTableEntries) {
-      add_decom_entry(last_code, last_data);
+      add_decom_entry(next_code, last_code, last_data);
       ++next_code;
       if (next_code >= code_limit && code_limit < kDecomTableEntries) {
         code_limit = static_cast<uint16_t>(code_limit * 2);
@@ -144,5 +149,6 @@ void reset_lzw_state() {
   std::memset(decom_table, 0, sizeof decom_table);
   std::memset(string_chunks, 0, sizeof string_chunks);
   root_entries = 0;
+  root_clear = 0;
   lzw_fast_path = true;
 }

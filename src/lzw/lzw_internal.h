@@ -25,45 +25,49 @@ extern DecomEntry decom_table[kDecomTableEntries];
 // The same strings kept for writing them out whole: each entry's length, its
 // first byte and its string cut into chunks of 8 bytes from the front, the
 // last chunk partly filled. `bytes` holds the last chunk (byte j of the chunk
-// in bits 8j..8j+7, unused bytes 0) and `chunk_prefix` names the entry whose
-// string is everything before it. A string of length n is written in
+// in bits 8j..8j+7, unused bytes 0); the entry named in `meta` as the chunk
+// prefix holds everything before it. A string of length n is written in
 // (n - 1) / 8 + 1 steps instead of n.
 //
-// `length` is 0 when the entry's string is not known to reach a root: an
-// entry built on a prefix that was not yet in the table (corrupt data only).
-// Such codes are walked through decom_table exactly as decom_plot walks them.
+// A length of 0 tells the block decoder not to write the string from here:
+// the two control codes, and an entry built on a prefix that was not yet in
+// the table (corrupt data only), whose string is not known to reach a root.
+// Such codes take the exact steps of decom_plot.
 struct StringChunk {
   uint64_t bytes;
-  uint16_t length;        // 1..4,096, or 0: unknown
-  uint16_t chunk_prefix;  // valid when length > 8
-  uint8_t first;          // the string's first byte
+  uint64_t meta;  // bits 0-15 length (1..4,096, or 0), 16-31 chunk prefix (when length > 8), 32-39 first byte
 };
+constexpr uint32_t chunk_length(uint64_t meta) { return static_cast<uint32_t>(meta & 0xFFFF); }
+constexpr uint32_t chunk_prefix(uint64_t meta) { return static_cast<uint32_t>((meta >> 16) & 0xFFFF); }
+constexpr uint8_t chunk_first(uint64_t meta) { return static_cast<uint8_t>(meta >> 32); }
+constexpr uint64_t chunk_meta(uint32_t length, uint32_t prefix, uint8_t first) {
+  return length | (uint64_t{prefix} << 16) | (uint64_t{first} << 32);
+}
 extern StringChunk string_chunks[kDecomTableEntries];
 
-// Leading entries (of both tables) that hold the form a reset gives them:
-// a reset rewrites only the entries from here up to its next_code.
+// Leading entries (of both tables) that hold the form a reset with clear
+// code root_clear gives them: a reset with the same clear code rewrites only
+// the entries from here up to its next_code.
 extern uint16_t root_entries;
+extern uint16_t root_clear;
 
-// Adds entry next_code = (prefix, byte) to both tables. The entry's string is
-// known when its prefix is an entry below it (so one of this table's, made
-// since the last reset) whose string is known.
-inline void add_decom_entry(uint16_t prefix, uint8_t byte) {
-  const uint16_t n = next_code;
-  decom_table[n] = DecomEntry{prefix, byte};
-  StringChunk& to = string_chunks[n];
-  const StringChunk& from = string_chunks[prefix];
-  if (prefix < n && from.length != 0) {
-    const unsigned used = from.length % 8u;  // bytes of the prefix's last chunk, 0 = full
-    if (used != 0) {
-      to.bytes = from.bytes | (uint64_t{byte} << (8 * used));
-      to.chunk_prefix = from.chunk_prefix;
-    } else {
-      to.bytes = byte;
-      to.chunk_prefix = prefix;
-    }
-    to.length = static_cast<uint16_t>(from.length + 1);
-    to.first = from.first;
+// Adds entry n = next_code = (prefix, byte) to both tables. The entry's
+// string is known when its prefix is an entry below it (so one of this
+// table's, made since the last reset) whose string is known: the prefix's
+// string and one byte more, in the prefix's last chunk while it has room,
+// else in a chunk of its own whose chunk prefix is the prefix.
+inline void add_decom_entry(uint32_t n, uint32_t prefix, uint8_t byte) {
+  const StringChunk from = string_chunks[prefix];
+  const uint32_t used = from.meta & 7u;  // bytes of the prefix's last chunk; 0: full (or length 0)
+  StringChunk to;
+  if (used != 0) {
+    to.bytes = from.bytes | (uint64_t{byte} << (8 * used));
+    to.meta = from.meta + 1;
   } else {
-    to.length = 0;
+    to.bytes = byte;
+    to.meta = ((from.meta & ~uint64_t{0xFFFF0000}) | (uint64_t{prefix} << 16)) + 1;
   }
+  if (prefix >= n || chunk_length(from.meta) == 0) to.meta = 0;
+  decom_table[n] = DecomEntry{static_cast<uint16_t>(prefix), byte};
+  string_chunks[n] = to;
 }

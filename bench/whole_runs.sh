@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Whole runs of the viewer, timed by /usr/bin/time -v: wall time and peak
+# memory (max RSS) of `vistaro --display=none --clock=virtual` over folders of
+# 1,000, 5,000 and 10,000 small GIFs, and over single large files (a
+# 65,535 x 65,535 logical screen with a small image; a 4000x3000 picture),
+# next to a 32x24 one.
+#
+#   bench/whole_runs.sh [BUILD_DIR]     (default: build)
+# Needs the targets vistaro and make_run_files built in BUILD_DIR.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+vistaro="$build/vistaro"
+maker="$build/tools/make_run_files"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vistaro-whole-runs-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# One run: prints label, wall seconds, max RSS in KB, exit status.
+measure() {
+  local label=$1 dir=$2 spec=$3
+  local report="$work/time.txt"
+  local status=0
+  (cd "$dir" && /usr/bin/time -v -o "$report" "$vistaro" --display=none --clock=virtual "$spec" \
+     </dev/null >/dev/null) || status=$?
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$report")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$report")
+  # m:ss.ss or h:mm:ss to seconds
+  wall=$(echo "$wall" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }')
+  printf "%-44s %10s s %10s KB   status %d\n" "$label" "$wall" "$rss" "$status"
+}
+
+"$maker" large "$work/large"
+measure "32x24, one file" "$work/large" SMALL.GIF
+measure "65535x65535 screen, one 64x64 image" "$work/large" HUGE.GIF
+measure "4000x3000 photo-like" "$work/large" BIG4K.GIF
+
+for count in 1000 5000 10000; do
+  "$maker" many "$work/many$count" "$count"
+  measure "$count files of 32x24" "$work/many$count" '*.GIF'
+done
