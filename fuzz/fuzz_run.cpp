@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "lzw/lzw.h"
 #include "pc/adapter.h"
 #include "pc/dos_machine.h"
 #include "pc/heap.h"
@@ -80,19 +81,23 @@ void counting_plot_pixel(uint8_t colour) {
 // is watched at every pause and at the machine's progress ticks.
 class FuzzHost : public pc::Host {
  public:
-  FuzzHost(uint32_t dos_call_limit) : dos_call_limit_(dos_call_limit) {}
+  FuzzHost(uint32_t dos_call_limit, bool count_pixels) : dos_call_limit_(dos_call_limit), count_pixels_(count_pixels) {}
 
   void mode_changed(const pc::Adapter& adapter) override {
-    if (adapter.graphics() && plot_pixel != nullptr && plot_pixel != counting_plot_pixel) {
+    if (count_pixels_ && adapter.graphics() && plot_pixel != nullptr && plot_pixel != counting_plot_pixel) {
       mode_plot_pixel = plot_pixel;
       plot_pixel = counting_plot_pixel;
     }
   }
   void refresh(const pc::Adapter&) override { watch(); }
-  void pause(const pc::Adapter&) override {
+  void pause(const pc::Adapter& adapter) override {
     // One file, no rolling demo: the program waits once, for Enter.
     if (++pauses_ > 1) fail("the program paused " + std::to_string(pauses_) + " times for one file");
     watch();
+    screen_mode_ = adapter.mode();
+    screen_ = adapter.visible_screen();
+    dac_.clear();
+    for (const auto& entry : adapter.dac()) dac_.insert(dac_.end(), entry.begin(), entry.end());
   }
   std::optional<uint8_t> poll_key() override { return std::nullopt; }
   std::optional<uint8_t> wait_key() override { return std::nullopt; }
@@ -100,6 +105,10 @@ class FuzzHost : public pc::Host {
   void sleep_ms(uint32_t) override {}
 
   const std::string& output() const { return output_; }
+  // The picture at the pause: mode, visible screen and DAC.
+  uint16_t screen_mode() const { return screen_mode_; }
+  const std::vector<uint8_t>& screen() const { return screen_; }
+  const std::vector<uint8_t>& dac() const { return dac_; }
   void watch() const {
     const uint32_t calls = pc::Machine::current().dos().dos_calls();
     if (calls > dos_call_limit_) {
@@ -110,9 +119,34 @@ class FuzzHost : public pc::Host {
 
  private:
   uint32_t dos_call_limit_;
+  bool count_pixels_;
   uint32_t pauses_ = 0;
   std::string output_;
+  uint16_t screen_mode_ = 0;
+  std::vector<uint8_t> screen_, dac_;
 };
+
+// What a run leaves that both decoding paths must agree on: the stop, the
+// picture at the pause, and the decoder's and the placement's state at the
+// end (after the last whole sub-block, where both paths are in step).
+struct RunResult {
+  int status = -1;
+  std::string output;
+  uint16_t screen_mode = 0;
+  std::vector<uint8_t> screen, dac;
+  std::vector<uint64_t> state;
+};
+
+const char* const kStateNames[] = {"decompression", "bitcount", "accumulator", "ccsize", "code_limit",
+                                   "next_code", "plot_x", "plot_y", "physical_x", "physical_y",
+                                   "plot_pass", "px", "frame_buffer_ptr", "bytes_til_eow"};
+
+std::vector<uint64_t> program_state() {
+  const uint64_t live_bits = decompression == 1 && bitcount < 32 ? accumulator & ((uint64_t{1} << bitcount) - 1) : 0;
+  return {decompression, decompression == 1 ? bitcount : 0u, live_bits, ccsize, code_limit, next_code,
+          plot_x, plot_y, physical_x, physical_y, plot_pass, static_cast<uint32_t>(px),
+          uint64_t{frame_buffer_ptr.segment} << 16 | frame_buffer_ptr.offset, bytes_til_eow};
+}
 
 const std::string kBanner =
     "Vistaro Version 1.01\n"
@@ -174,6 +208,53 @@ void set_input_name(const std::string& name) { input_name = name; }
 
 const RunFigures& last_figures() { return latest; }
 
+namespace {
+
+// One run of the input; `count_pixels` puts the counting hook in front of
+// the mode's plotter, which also makes the decoder go byte by byte.
+RunResult run_once(const Target& target, const pc::MachineConfig& config, size_t size, bool count_pixels,
+                   RunFigures* figures) {
+  pixels = 0;
+  pixel_limit = pixel_budget(size);
+  mode_plot_pixel = nullptr;
+  FuzzHost host(dos_call_budget(size), count_pixels);
+  RunResult result;
+  {
+    pc::Machine machine(config, host);
+    reset_program_state();
+    const uint8_t drive = machine.dos().current_drive();
+    const std::string directory = machine.dos().current_directory('C');
+    const uint8_t break_check = machine.dos().break_check();
+    result.status = machine.run(vistaro_main, {"VISTARO", "FUZZ.GIF"});
+    host.watch();
+    figures->dos_calls = machine.dos().dos_calls();
+    check_run(target, host, machine, result.status, drive, directory, break_check);
+  }
+  result.output = host.output();
+  result.screen_mode = host.screen_mode();
+  result.screen = host.screen();
+  result.dac = host.dac();
+  result.state = program_state();
+  return result;
+}
+
+void compare(const RunResult& whole_blocks, const RunResult& byte_by_byte) {
+  const std::string differ = "decoding by whole sub-blocks and byte by byte differ: ";
+  if (whole_blocks.status != byte_by_byte.status) fail(differ + "exit status");
+  if (whole_blocks.output != byte_by_byte.output) fail(differ + "output");
+  if (whole_blocks.screen_mode != byte_by_byte.screen_mode) fail(differ + "mode at the pause");
+  if (whole_blocks.screen != byte_by_byte.screen) fail(differ + "the picture at the pause");
+  if (whole_blocks.dac != byte_by_byte.dac) fail(differ + "the DAC at the pause");
+  for (size_t i = 0; i < whole_blocks.state.size(); ++i) {
+    if (whole_blocks.state[i] != byte_by_byte.state[i]) {
+      fail(differ + kStateNames[i] + " at the end: " + std::to_string(whole_blocks.state[i]) + " and " +
+           std::to_string(byte_by_byte.state[i]));
+    }
+  }
+}
+
+}  // namespace
+
 RunFigures run_input(const Target& target, const uint8_t* data, size_t size) {
   static InputFolder folder;
   folder.write(data, size);
@@ -188,22 +269,13 @@ RunFigures run_input(const Target& target, const uint8_t* data, size_t size) {
   // Both states of Ctrl-Break checking at start, chosen by the input.
   config.break_check_at_start = static_cast<uint8_t>(size & 1);
 
+  // The program as it runs (whole sub-blocks into the mode's plotter), then
+  // byte by byte with every pixel counted; both must show the same.
   RunFigures figures;
-  pixels = 0;
-  pixel_limit = pixel_budget(size);
-  mode_plot_pixel = nullptr;
-  FuzzHost host(dos_call_budget(size));
-  {
-    pc::Machine machine(config, host);
-    reset_program_state();
-    const uint8_t drive = machine.dos().current_drive();
-    const std::string directory = machine.dos().current_directory('C');
-    const uint8_t break_check = machine.dos().break_check();
-    figures.status = machine.run(vistaro_main, {"VISTARO", "FUZZ.GIF"});
-    host.watch();
-    figures.dos_calls = machine.dos().dos_calls();
-    check_run(target, host, machine, figures.status, drive, directory, break_check);
-  }
+  const RunResult whole_blocks = run_once(target, config, size, false, &figures);
+  const RunResult byte_by_byte = run_once(target, config, size, true, &figures);
+  compare(whole_blocks, byte_by_byte);
+  figures.status = byte_by_byte.status;
   figures.pixels = pixels;
   latest = figures;
   return figures;
