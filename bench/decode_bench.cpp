@@ -8,7 +8,8 @@
 // pixels; the table at the end gives Mpixel/s, the ratio to giflib and the
 // aim.
 //
-//   vistaro_bench --benchmark_filter=Decode     the table's measurements only
+//   vistaro_bench --benchmark_filter=Decode --benchmark_repetitions=3
+//                                      the table's measurements only, best of 3
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
@@ -82,12 +83,17 @@ pc::Card card_for(Display d, const BenchFile& f) {
   return {};
 }
 
-// Seconds per iteration of each measurement, for the table.
+// Seconds per iteration of each measurement, for the table: the best of
+// the repetitions (--benchmark_repetitions=N), so that a moment of load on a
+// shared machine does not decide the ratio.
 std::map<std::string, double> seconds;
 std::map<std::string, uint16_t> modes;
 
 void record(const std::string& key, std::chrono::steady_clock::duration total, int64_t iterations) {
-  if (iterations > 0) seconds[key] = std::chrono::duration<double>(total).count() / static_cast<double>(iterations);
+  if (iterations == 0) return;
+  const double s = std::chrono::duration<double>(total).count() / static_cast<double>(iterations);
+  const auto it = seconds.find(key);
+  if (it == seconds.end() || s < it->second) seconds[key] = s;
 }
 
 std::string key(const BenchFile& f, const char* who) { return f.name + " " + who; }

@@ -92,18 +92,21 @@ inline std::vector<BenchFile> benchmark_files() {
 }
 
 // A card whose 256-colour modes all have the given window and granularity:
-// the default card's, and packed modes of 2048x1536 and 4000x3000 so that
-// the large files are shown one to one.
-inline pc::Card vesa_card(uint16_t granularity_kb, uint16_t window_kb = 64, uint32_t memory_bytes = 16u << 20) {
+// the default card's, and (with large_modes) packed modes of 2048x1536 and
+// 4000x3000 so that the large files are shown one to one.
+inline pc::Card vesa_card(uint16_t granularity_kb, uint16_t window_kb = 64, uint32_t memory_bytes = 16u << 20,
+                          bool large_modes = true) {
   pc::Card card = pc::default_vesa_card();
   card.video_memory_bytes = memory_bytes;
-  card.mode_list.pop_back();  // the terminator
-  const std::pair<uint16_t, std::pair<uint16_t, uint16_t>> extra[] = {{0x120, {2048, 1536}}, {0x121, {4000, 3000}}};
-  for (const auto& [number, size] : extra) {
-    card.mode_list.push_back(number);
-    card.mode_records[number] = pc::packed_mode_record(size.first, size.second, size.first);
+  if (large_modes) {
+    card.mode_list.pop_back();  // the terminator
+    const std::pair<uint16_t, std::pair<uint16_t, uint16_t>> extra[] = {{0x120, {2048, 1536}}, {0x121, {4000, 3000}}};
+    for (const auto& [number, size] : extra) {
+      card.mode_list.push_back(number);
+      card.mode_records[number] = pc::packed_mode_record(size.first, size.second, size.first);
+    }
+    card.mode_list.push_back(0xFFFF);
   }
-  card.mode_list.push_back(0xFFFF);
   for (auto& [number, record] : card.mode_records) {
     pc::set_record_word(record, pc::mode_info::kWinGranularity, granularity_kb);
     pc::set_record_word(record, pc::mode_info::kWinSize, window_kb);

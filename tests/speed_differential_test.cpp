@@ -44,12 +44,15 @@ struct NamedCard {
 };
 
 // The cards of the corpus. 2 MiB hold every default mode; the large modes
-// that the speed cards add run past it into banks beyond video memory.
+// that the speed cards add run past it into banks beyond video memory. The
+// default card's largest mode, 1280x1024, thins wider screens out in a VESA
+// mode, where windows are used up in mid-stretch.
 std::vector<NamedCard> corpus_cards() {
   constexpr uint32_t kMemory = 2u << 20;
-  return {{"VESA, 64 KB granularity", speed_corpus::vesa_card(64, 64, kMemory)},
-          {"VESA, 4 KB granularity", speed_corpus::vesa_card(4, 64, kMemory)},
-          {"VESA, 32 KB window, 16 KB granularity", speed_corpus::vesa_card(16, 32, kMemory)},
+  return {{"VESA to 4000x3000, 64 KB granularity", speed_corpus::vesa_card(64, 64, kMemory)},
+          {"VESA to 4000x3000, 4 KB granularity", speed_corpus::vesa_card(4, 64, kMemory)},
+          {"VESA to 1280x1024, 64 KB granularity", speed_corpus::vesa_card(64, 64, kMemory, false)},
+          {"VESA to 1280x1024, 32 KB window, 16 KB granularity", speed_corpus::vesa_card(16, 32, kMemory, false)},
           {"VGA, mode 13h", pc::vga_card()}};
 }
 
@@ -138,7 +141,7 @@ Bytes picture(uint16_t w, uint16_t h, uint8_t bits, bool interlaced, std::vector
   image.height = h;
   image.bits = bits;
   image.interlaced = interlaced;
-  image.pixels = seed % 2 ? gifenc::mixed_content(w, h, bits, seed) : gifenc::flat(w, h, bits, seed);
+  image.pixels = seed % 3 != 0 ? gifenc::mixed_content(w, h, bits, seed) : gifenc::flat(w, h, bits, seed);
   image.sub_block_sizes = std::move(sizes);
   image.lzw = lzw;
   p.images.push_back(std::move(image));

@@ -8,12 +8,24 @@
 // Where nothing is thinned out (px and const2 both 0, so every pixel
 // advances the write position), the part of the run that stays in the
 // current row, in the current bank window and below the 16-bit offset's
-// wrap is one memcpy. Everything else (thinning, and the pixel that ends a
-// row or uses a window up) follows the plot functions step by step.
+// wrap is one memcpy.
+//
+// Where the row is thinned out, the decimation term goes through the same
+// values in every row (it starts each row at the same value), so its course
+// over a row is worked out once per image (RowPattern): for each pixel of
+// the row the term before it and the advances before it, and for each
+// advance the pixel that makes it. A pixel whose write position stays is
+// overwritten by the next one, so of a stretch of the row only the pixels
+// that advance the position need storing, at consecutive bytes, and the
+// stretch's last pixel where the position then stands. The pattern is used
+// only where px has the value the pattern gives for the pixel at hand;
+// anywhere else the plot functions' steps are taken one by one.
 #include <algorithm>
 #include <cstring>
 
+#include "gif/gif.h"
 #include "pc/memory.h"
+#include "video/open_choices.h"
 #include "video/video.h"
 
 namespace {
@@ -25,6 +37,62 @@ constexpr uint32_t kSegmentBytes = 65536;
 // the row ends after the pixel that brings plot_x to max_x or beyond, so it
 // is 1 when plot_x is there already (a width of 0, a wrapped max_x).
 uint32_t pixels_left_in_row(uint32_t x) { return x < max_x ? max_x - x : 1; }
+
+// The course of the decimation over one image row of `length` pixels (1 to
+// 65,535), the term starting at `start` and stepping by `stay` or `advance`.
+struct RowPattern {
+  bool made = false;
+  int32_t start = 0, stay = 0, advance = 0;
+  uint32_t length = 0;
+};
+RowPattern pattern;
+int32_t term_before[65537];        // px when pixel i of the row arrives (i = length: after the row)
+uint16_t advances_before[65537];   // write position advances made by pixels 0..i-1
+uint16_t advancing_pixel[65536];   // advancing_pixel[k]: the pixel whose step makes advance k
+
+// The pattern for the current image's rows, made when it is not at hand.
+// The row's length and the term's start follow begin_image_placement and
+// new_video_line; should they ever differ, the px test of uses_pattern
+// sends every pixel the step-by-step way.
+void make_pattern() {
+  const uint16_t width = mapping_width(scr_des_width);
+  const int32_t start = physical_width < width ? 2 * int32_t{physical_width} - width : 0;
+  const uint32_t length = max_x > img_des_left ? uint32_t{max_x} - img_des_left : 1;
+  if (pattern.made && pattern.start == start && pattern.stay == const1 && pattern.advance == const2 &&
+      pattern.length == length)
+    return;
+  pattern = RowPattern{true, start, const1, const2, length};
+  int32_t term = start;
+  uint32_t advances = 0;
+  for (uint32_t i = 0; i < length; ++i) {
+    term_before[i] = term;
+    advances_before[i] = static_cast<uint16_t>(advances);
+    if (term < 0) {
+      term += const1;
+    } else {
+      term += const2;
+      advancing_pixel[advances++] = static_cast<uint16_t>(i);
+    }
+  }
+  term_before[length] = term;
+  advances_before[length] = static_cast<uint16_t>(advances);
+}
+
+// Whether the pattern describes the row from pixel `i` on, px being `term`.
+bool uses_pattern(uint32_t i, int32_t term) {
+  make_pattern();
+  return i < pattern.length && term_before[i] == term;
+}
+
+// Stores pixels i0..i1-1 of the row (the first at `pixels`) from write
+// position `offset` on, as the plot function's steps would leave them, and
+// returns the number of advances they make. The offset wraps at 16 bits.
+uint32_t store_thinned(uint8_t* window, uint16_t offset, const uint8_t* pixels, uint32_t i0, uint32_t i1) {
+  const uint32_t a0 = advances_before[i0], a1 = advances_before[i1];
+  for (uint32_t k = a0; k < a1; ++k) window[static_cast<uint16_t>(offset + (k - a0))] = pixels[advancing_pixel[k] - i0];
+  if (term_before[i1 - 1] < 0) window[static_cast<uint16_t>(offset + (a1 - a0))] = pixels[i1 - 1 - i0];
+  return a1 - a0;
+}
 
 // The plot function's state, held in locals during a run: the stores of the
 // pixels are byte stores, through which the compiler would otherwise reload
@@ -70,6 +138,10 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
       std::memcpy(s.window + s.offset, pixels, before_wrap);
       std::memcpy(s.window, pixels + before_wrap, n - before_wrap);
       s.offset = static_cast<uint16_t>(s.offset + n);
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
+      const uint32_t i1 = i0 + n;
+      s.offset = static_cast<uint16_t>(s.offset + store_thinned(s.window, s.offset, pixels, i0, i1));
+      s.term = term_before[i1];
     } else {
       uint16_t offset = s.offset;
       int32_t term = s.term;
@@ -115,6 +187,29 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
         s.store_vesa();
         InitVesa8bitPacked();
         s.load(video_segment);
+      }
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
+      // Stretches of the row as far as the window lasts: the advance that
+      // uses it up ends a stretch, and the window moves right after it.
+      uint32_t i = i0;
+      const uint32_t i1 = i0 + n;
+      while (i < i1) {
+        const uint32_t window_left = s.left == 0 ? kSegmentBytes : s.left;
+        const uint32_t a = advances_before[i];
+        const bool used_up = advances_before[i1] - a >= window_left;
+        const uint32_t end = used_up ? advancing_pixel[a + window_left - 1] + 1u : i1;
+        const uint32_t moved = store_thinned(s.window, s.offset, pixels + (i - i0), i, end);
+        s.offset = static_cast<uint16_t>(s.offset + moved);
+        s.column += moved;
+        s.left = static_cast<uint16_t>(s.left - moved);
+        s.x += end - i;
+        s.term = term_before[end];
+        i = end;
+        if (used_up) {
+          s.store_vesa();
+          InitVesa8bitPacked();
+          s.load(video_segment);
+        }
       }
     } else {
       for (uint32_t i = 0; i < n; ++i) {
