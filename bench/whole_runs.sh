@@ -3,7 +3,9 @@
 # memory (max RSS) of `vistaro --display=none --clock=virtual` over folders of
 # 1,000, 5,000 and 10,000 small GIFs, and over single large files (a
 # 65,535 x 65,535 logical screen with a small image; a 4000x3000 picture),
-# next to a 32x24 one.
+# next to a 32x24 one. The emulated DOS keeps a listing of the folder it
+# searches, so a folder's size shows in the peak memory; the last line shows
+# one file of the 10,000-file folder, for comparison with all of them.
 #
 #   bench/whole_runs.sh [BUILD_DIR]     (default: build)
 # Needs the targets vistaro and make_run_files built in BUILD_DIR.
@@ -36,5 +38,7 @@ measure "4000x3000 photo-like" "$work/large" BIG4K.GIF
 
 for count in 1000 5000 10000; do
   "$maker" many "$work/many$count" "$count"
+  sleep 1  # a folder changed in the last moments is listed afresh at every look-up
   measure "$count files of 32x24" "$work/many$count" '*.GIF'
 done
+measure "1 file of the 10000-file folder" "$work/many10000" G0000000.GIF
