@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/no_display_host.h"
 #include "app/options.h"
 #include "driver/driver.h"
 #include "frontend/front_end.h"
@@ -59,6 +60,14 @@ int host_main(int argc, char** argv) {
 
   options.front_end.screenshot_dir = pictures_folder(options.dos_args);
   std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
+  if (!host && options.front_end.display == frontend::Display::automatic) {
+    // Nothing to show pictures on: a run that never shows one (the usage
+    // text, no match) still goes as usual; the first picture ends it.
+    frontend::Options none = options.front_end;
+    none.display = frontend::Display::none;
+    std::string ignored;
+    host = std::make_unique<NoDisplayHost>(frontend::make_host(none, false, &ignored), error);
+  }
   if (!host) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kUsageStatus;
@@ -72,7 +81,12 @@ int host_main(int argc, char** argv) {
   pc::Machine machine(options.machine, *host);
   std::vector<std::string> dos_args{"VISTARO"};
   dos_args.insert(dos_args.end(), options.dos_args.begin(), options.dos_args.end());
-  return machine.run(vistaro_main, dos_args);
+  try {
+    return machine.run(vistaro_main, dos_args);
+  } catch (const NothingToShowOn& nothing) {
+    std::fprintf(stderr, "%s\n", nothing.message.c_str());
+    return kUsageStatus;
+  }
 }
 
 }  // namespace vistaro

@@ -140,14 +140,16 @@ const char* host_help_text() {
          "Machine options:\n"
          "  --help                 this text\n"
          "  --version              the version\n"
-         "  --display=MODE         auto (default), window, terminal or none\n"
+
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"
          "  --clock=CLOCK          real (default) or virtual (waits take no time)\n"
          "  --command-line=TEXT    the DOS command line exactly as given, split by DOS\n"
          "                         rules, with no change to its slashes\n"
-         "  --                     ends the machine options\n";
+         "  --                     ends the machine options\n"
+         "\n"
+         "Front ends:\n";
 }
 
 }  // namespace vistaro
