@@ -83,7 +83,10 @@ Adapter::Adapter(Card card)
 void Adapter::reset_for_mode(bool keep_memory) {
   dac_ = default_vga_palette();
   for (uint8_t i = 0; i < 16; ++i) palette_[i] = i;
-  if (!keep_memory) std::fill(vram_.begin(), vram_.end(), uint8_t{0});
+  if (!keep_memory) {
+    std::fill(vram_.begin(), vram_.begin() + static_cast<std::ptrdiff_t>(dirty_end_), uint8_t{0});
+    dirty_end_ = 0;
+  }
   windows_ = {};
   ++generation_;
 }
@@ -112,6 +115,7 @@ bool Adapter::set_bios_mode(uint8_t mode, bool keep_memory) {
     w.segment = kTextSegment;
     w.extent_bytes = kTextBufferBytes;
     if (!keep_memory) {
+      mark_dirty(2u * kTextColumns * kTextRows);
       for (uint32_t cell = 0; cell < uint32_t{kTextColumns} * kTextRows; ++cell) {
         vram_[2 * cell] = ' ';
         vram_[2 * cell + 1] = 0x07;
@@ -191,9 +195,15 @@ void Adapter::pixel_aspect(uint32_t* x, uint32_t* y) const {
   *y = tall_pixels ? 6 : 1;
 }
 
+void Adapter::mark_dirty(uint64_t end) {
+  dirty_end_ = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(dirty_end_, end), vram_.size()));
+}
+
 uint8_t* Adapter::window_memory(const Window& window) {
   const uint64_t bank_start = uint64_t{window.position} * window.granularity_bytes;
   if (bank_start >= card_.video_memory_bytes) return scratch_.data();
+  // Whatever pointer is made from the bank reaches at most 64 KB past its start.
+  mark_dirty(bank_start + kWindowSpan);
   return vram_.data() + bank_start;
 }
 

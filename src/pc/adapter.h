@@ -66,7 +66,9 @@ class Adapter {
 
   // --- memory --------------------------------------------------------------
   // The bytes of video memory: the card's memory followed by the 64 KB
-  // overrun area (never shown).
+  // overrun area (never shown). A host pointer into it (from
+  // window_for_segment or resolve_video) is valid until the next mode set or
+  // window move: a mode set clears only what such pointers can have reached.
   const std::vector<uint8_t>& video_memory() const { return vram_; }
   uint32_t video_memory_bytes() const { return card_.video_memory_bytes; }
   // Host pointer for 64 KB at a window's segment as currently mapped, or null
@@ -106,6 +108,8 @@ class Adapter {
   };
   void reset_for_mode(bool keep_memory);
   uint8_t* window_memory(const Window& window);
+  // Video memory below dirty_end_ may be non-zero; everything above is 0.
+  void mark_dirty(uint64_t end);
 
   Card card_;
   std::vector<uint8_t> vram_;  // card memory plus 64 KB of dropped overrun
@@ -120,6 +124,10 @@ class Adapter {
   uint16_t width_ = 80, height_ = 25, bytes_per_line_ = 160;
   std::array<Window, 2> windows_{};
   uint64_t generation_ = 0;
+  // The end of the bytes handed out (a bank plus its 64 KB) or written since
+  // the last clear: a mode set clears only below it, which keeps memory
+  // all zeros after the clear without touching megabytes never written.
+  size_t dirty_end_ = 0;
 };
 
 // The IBM VGA's default 256-entry DAC table (6-bit red, green, blue).
