@@ -29,12 +29,14 @@ bool lzw_fast_path = true;
 
 namespace {
 
-// Pixels are staged here between runs. A run goes out before a code that
-// finds kStageRun bytes waiting; one code adds at most 4,101 (a stack walk:
-// the byte pushed first and 4,100 more), and a chunk store may reach 7
-// bytes past the end of its string.
+// Pixels are staged here between runs. A run goes out at a refill of the
+// bit buffer that finds kStageRun bytes waiting. A refill serves at most
+// 64 / 3 codes (the narrowest width is 3 bits), one code adds at most 4,101
+// bytes (a stack walk: the byte pushed first and 4,100 more), and a chunk
+// store may reach 7 bytes past the end of its string.
 constexpr uint32_t kStageRun = 16384;
-constexpr uint32_t kStageBytes = kStageRun + 4101 + 8 + 64;
+constexpr uint32_t kCodesPerRefill = 64 / 3 + 1;
+constexpr uint32_t kStageBytes = kStageRun + kCodesPerRefill * 4101 + 8 + 64;
 uint8_t stage[kStageBytes];
 
 inline void store8(uint8_t* at, uint64_t bytes) { std::memcpy(at, &bytes, 8); }
@@ -86,6 +88,10 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
 
   for (;;) {
     if (count < width) {
+      if (out >= flush_at) [[unlikely]] {
+        plot_run(stage, static_cast<uint32_t>(out - stage));
+        out = stage;
+      }
       if (in_end - in >= 8) {
         bits |= load8(in) << count;
         in += (63 - count) >> 3;
@@ -101,11 +107,6 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
     const uint32_t code = static_cast<uint32_t>(bits) & mask;
     bits >>= width;
     count -= width;
-
-    if (out >= flush_at) [[unlikely]] {
-      plot_run(stage, static_cast<uint32_t>(out - stage));
-      out = stage;
-    }
 
     const uint64_t meta = string_chunks[code].meta;
     if (code < next && chunk_length(meta) != 0) [[likely]] {
