@@ -202,4 +202,21 @@ TEST(FindRecord, ASearchKeepsTheListingItBeganWith) {
   EXPECT_EQ(sorted(found_names("*.GIF")), (Names{record.ff_name, "C.GIF"})) << "a new search sees the change";
 }
 
+TEST(FindRecord, AnAliasKeepsOpeningItsFileWhenTheDirectoryChanges) {
+  Folder folder;
+  TestHost host;
+  folder.file("Long Name Zulu.gif", "zulu");
+  pc::Machine machine(config_in(folder), host);
+  EXPECT_EQ(found_names("*.GIF"), (Names{"LONGNA~1.GIF"}));
+  // A name that sorts first arrives while the program holds the alias.
+  folder.file("Long Name Alpha.gif", "alpha");
+  EXPECT_EQ(contents("LONGNA~1.GIF"), "zulu");
+  EXPECT_EQ(contents("LONGNA~2.GIF"), "alpha");
+
+  // A new run numbers the directory afresh, in sorted order.
+  TestHost fresh_host;
+  pc::Machine fresh(config_in(folder), fresh_host);
+  EXPECT_EQ(contents("LONGNA~1.GIF"), "alpha");
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return path;
 }
 
-std::shared_ptr<const Listing> Listing::read(const std::string& host_dir) {
+std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const dosname::Aliases& earlier) {
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) return nullptr;
   auto listing = std::make_shared<Listing>();
@@ -61,7 +61,7 @@ std::shared_ptr<const Listing> Listing::read(const std::string& host_dir) {
   std::vector<std::string> hosts;
   hosts.reserve(entries.size());
   for (const auto& e : entries) hosts.push_back(e.host);
-  std::vector<std::string> names = dosname::assign(hosts);
+  std::vector<std::string> names = dosname::assign(hosts, earlier);
   listing->by_host_.reserve(entries.size());
   listing->by_dos_.reserve(entries.size());
   listing->by_folded_host_.reserve(entries.size());
@@ -100,8 +100,11 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t read_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-  auto listing = Listing::read(host_dir);
+  dosname::Aliases& aliases = aliases_[host_dir];
+  auto listing = Listing::read(host_dir, aliases);
   if (listing == nullptr) return nullptr;
+  for (const auto& e : listing->entries())
+    if (e.dos != dosname::upper(e.host)) aliases[e.host] = e.dos;
   if (read_ns - std::max(stamp.mtime_ns, stamp.ctime_ns) < kSettledNs) return listing;  // too fresh to keep
   slots_.push_front(Slot{host_dir, stamp, listing});
   if (slots_.size() > kSlots) slots_.pop_back();

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/dos_names.h"
+
 namespace pc {
 
 struct DirEntry {
@@ -25,8 +27,9 @@ struct DirEntry {
 
 class Listing {
  public:
-  // Reads `host_dir`; null when it cannot be read.
-  static std::shared_ptr<const Listing> read(const std::string& host_dir);
+  // Reads `host_dir`, keeping the aliases in `earlier` where still free;
+  // null when it cannot be read.
+  static std::shared_ptr<const Listing> read(const std::string& host_dir, const dosname::Aliases& earlier = {});
 
   const std::string& host_dir() const { return host_dir_; }
   const std::vector<DirEntry>& entries() const { return entries_; }
@@ -62,6 +65,8 @@ class ListingCache {
   static constexpr int64_t kSettledNs = 50000000;
   static constexpr size_t kSlots = 8;
   std::list<Slot> slots_;  // most recently used first
+  // Every alias handed out, per directory, for as long as the machine runs.
+  std::unordered_map<std::string, dosname::Aliases> aliases_;
 };
 
 // `dir` + "/" + `name`, without doubling the slash of the root.

@@ -102,7 +102,7 @@ std::string plain(std::string_view host) {
   return upper(host);
 }
 
-std::vector<std::string> assign(const std::vector<std::string>& sorted_hosts) {
+std::vector<std::string> assign(const std::vector<std::string>& sorted_hosts, const Aliases& earlier) {
   std::vector<std::string> names(sorted_hosts.size());
   std::unordered_set<std::string> taken;
   taken.reserve(sorted_hosts.size() * 2);
@@ -110,6 +110,12 @@ std::vector<std::string> assign(const std::vector<std::string>& sorted_hosts) {
   for (size_t i = 0; i < sorted_hosts.size(); ++i) {
     std::string name = plain(sorted_hosts[i]);
     if (!name.empty() && taken.insert(name).second) names[i] = std::move(name);
+  }
+  // Then the aliases given before, where still free.
+  for (size_t i = 0; i < sorted_hosts.size() && !earlier.empty(); ++i) {
+    if (!names[i].empty()) continue;
+    const auto it = earlier.find(sorted_hosts[i]);
+    if (it != earlier.end() && taken.insert(it->second).second) names[i] = it->second;
   }
   // Where numbering goes on for each stem, so that many similar names stay
   // linear: the next N to try.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pc::dosname {
@@ -27,8 +28,12 @@ std::string plain(std::string_view host);
 // took it; every other name gets an alias of leading allowed characters, "~N"
 // and the first three allowed characters of its extension, numbered in this
 // order and never equal to another name of the directory. Only the set of
-// names decides, so the aliases are the same on every run.
-std::vector<std::string> assign(const std::vector<std::string>& sorted_hosts);
+// names decides, so the aliases are the same on every run. `earlier` holds
+// the aliases this directory's names were given before (host name -> alias):
+// a name keeps its alias while no file takes it, so that a name a program
+// was handed still opens the same file after the directory has changed.
+using Aliases = std::unordered_map<std::string, std::string>;
+std::vector<std::string> assign(const std::vector<std::string>& sorted_hosts, const Aliases& earlier = {});
 
 // A Find First name pattern ("*.GIF", "A?.GIF", "My Holiday Photo.gif").
 class Pattern {
