@@ -41,7 +41,9 @@ uint8_t Dos::current_drive() const { return static_cast<uint8_t>(drives_.current
 std::string Dos::current_directory(char drive) const {
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   if (!drives_.exists(drive)) return {};
-  return "\\" + drives_.directory_text(drive);
+  std::string text = drives_.directory_text(drive);
+  text.insert(text.begin(), '\\');  // not "\\" + ...: gcc 12 at -O3 warns falsely on that
+  return text;
 }
 
 // --- Ctrl-Break --------------------------------------------------------------
