@@ -20,24 +20,7 @@ pc::Card card_with_mode(uint16_t width, uint16_t height, uint16_t window_kb, uin
   card.has_vbe = true;
   card.mode_list = {0x101, 0xFFFF};
   card.mode_records.clear();
-  pc::VbeRecord r{};
-  auto word = [&r](size_t at, uint16_t v) {
-    r[at] = static_cast<uint8_t>(v);
-    r[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  word(0, 0x1B);
-  r[2] = 0x07;
-  word(4, granularity_kb);
-  word(6, window_kb);
-  word(8, 0xA000);
-  word(16, width);
-  word(18, width);
-  word(20, height);
-  r[24] = 1;
-  r[25] = 8;
-  r[26] = 1;
-  r[27] = 4;
-  card.mode_records[0x101] = r;
+  card.mode_records[0x101] = video_test::packed(width, height, width, window_kb, granularity_kb);
   return card;
 }
 

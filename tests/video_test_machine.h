@@ -57,4 +57,28 @@ class TestMachine {
   pc::Machine machine_;
 };
 
+// A 256-colour packed-pixel mode record written out field by field, window A
+// read/write at `segment`, for cards a test makes up.
+inline pc::VbeRecord packed(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb,
+                     uint16_t granularity_kb, uint16_t segment = 0xA000) {
+  pc::VbeRecord r{};
+  auto word = [&r](size_t at, uint16_t v) {
+    r[at] = static_cast<uint8_t>(v);
+    r[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  word(0, 0x1B);
+  r[2] = 0x07;
+  word(4, granularity_kb);
+  word(6, window_kb);
+  word(8, segment);
+  word(16, bytes_per_line);
+  word(18, width);
+  word(20, height);
+  r[24] = 1;
+  r[25] = 8;
+  r[26] = 1;
+  r[27] = 4;
+  return r;
+}
+
 }  // namespace video_test
