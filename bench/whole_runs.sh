@@ -18,10 +18,10 @@ trap 'rm -rf "$work"' EXIT
 
 # One run: prints label, wall seconds, max RSS in KB, exit status.
 measure() {
-  local label=$1 dir=$2 spec=$3
+  local label=$1 dir=$2 filespec=$3
   local report="$work/time.txt"
   local status=0
-  (cd "$dir" && /usr/bin/time -v -o "$report" "$vistaro" --display=none --clock=virtual "$spec" \
+  (cd "$dir" && /usr/bin/time -v -o "$report" "$vistaro" --display=none --clock=virtual "$filespec" \
      </dev/null >/dev/null) || status=$?
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$report")

@@ -21,12 +21,12 @@ constexpr int kUsageStatus = 2;
 // The folder of the pictures, for the window's screenshots.
 std::string pictures_folder(const std::vector<std::string>& dos_args) {
   if (dos_args.empty()) return ".";
-  std::string spec = dos_args[0];
-  for (char& c : spec)
+  std::string filespec = dos_args[0];
+  for (char& c : filespec)
     if (c == '\\') c = '/';
-  const auto slash = spec.rfind('/');
+  const auto slash = filespec.rfind('/');
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : spec.substr(0, slash);
+  return slash == 0 ? "/" : filespec.substr(0, slash);
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ int vistaro_main(int argc, char** argv) {
     write_usage();
     return 0;
   }
-  const char* spec = argv[1];
-  if (!dos::find_first(spec, &ffblk, 0)) {
-    dos::printf("No file(s) matching '%s' found.\n", spec);
+  const char* filespec = argv[1];
+  if (!dos::find_first(filespec, &ffblk, 0)) {
+    dos::printf("No file(s) matching '%s' found.\n", filespec);
     dos::terminate(1);
   }
 
@@ -106,14 +106,14 @@ int vistaro_main(int argc, char** argv) {
   // which would leave the drive and Ctrl-Break checking as the run set them.
   dos::set_break_handler(user_break);
 
-  // The specification's drive and directory become current; matched names
+  // The file specification's drive and directory become current; matched names
   // are opened relative to them. Only the backslash separates directories.
-  const char* path_part = spec;
-  if (spec[1] == ':') {
-    dos::select_disk(static_cast<uint8_t>((spec[0] | 0x20) - 0x61));
-    path_part = spec + 2;
+  const char* path_part = filespec;
+  if (filespec[1] == ':') {
+    dos::select_disk(static_cast<uint8_t>((filespec[0] | 0x20) - 0x61));
+    path_part = filespec + 2;
   }
-  const char* name_part = spec;
+  const char* name_part = filespec;
   if (const char* last_backslash = std::strrchr(path_part, '\\')) {
     const std::string directory =
         last_backslash == path_part ? std::string("\\") : std::string(path_part, last_backslash);
