@@ -48,7 +48,7 @@ struct TwoDrives {
 TEST(FileLoop, TheSpecificationsDriveAndDirectoryBecomeCurrent) {
   TwoDrives drives;
   const struct {
-    const char* spec;
+    const char* filespec;
     const char* opened;
     const char* d_directory_after;  // drive D:'s own current directory stays where the run put it
   } cases[] = {
@@ -57,12 +57,12 @@ TEST(FileLoop, TheSpecificationsDriveAndDirectoryBecomeCurrent) {
       {"D:*.GIF", "R.GIF", "\\"},  // the drive changes, the directory does not
   };
   for (const auto& c : cases) {
-    const Outcome o = run_ok(drives.scenario({c.spec}));
-    EXPECT_EQ(o.status, 0) << c.spec << "\n" << o.output;
-    EXPECT_EQ(opened(o), std::vector<std::string>{c.opened}) << c.spec;
-    EXPECT_EQ(o.drive, 2) << c.spec << ": the starting drive is current again";
-    EXPECT_EQ(o.directories.at('C'), "\\START") << c.spec;
-    EXPECT_EQ(o.directories.at('D'), c.d_directory_after) << c.spec;
+    const Outcome o = run_ok(drives.scenario({c.filespec}));
+    EXPECT_EQ(o.status, 0) << c.filespec << "\n" << o.output;
+    EXPECT_EQ(opened(o), std::vector<std::string>{c.opened}) << c.filespec;
+    EXPECT_EQ(o.drive, 2) << c.filespec << ": the starting drive is current again";
+    EXPECT_EQ(o.directories.at('C'), "\\START") << c.filespec;
+    EXPECT_EQ(o.directories.at('D'), c.d_directory_after) << c.filespec;
   }
 }
 
@@ -70,15 +70,15 @@ TEST(FileLoop, ARelativeDirectoryAndTheRoot) {
   TempDir dir;
   dir.write("START/PICS/A.GIF", harness::empty_gif());
   dir.write("B.GIF", harness::empty_gif());
-  for (const auto& [spec, name] : std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [filespec, name] : std::vector<std::pair<std::string, std::string>>{
            {"PICS\\*.GIF", "A.GIF"}, {"\\*.GIF", "B.GIF"}}) {
-    Scenario s = harness::in_folder(dir.path(), {spec});
+    Scenario s = harness::in_folder(dir.path(), {filespec});
     s.config.card = pc::vga_card();
     s.config.start_directory = dir.path() + "/START";
     const Outcome o = run_ok(s);
-    EXPECT_EQ(o.status, 0) << spec;
-    EXPECT_EQ(opened(o), std::vector<std::string>{name}) << spec;
-    EXPECT_EQ(o.directories.at('C'), "\\START") << spec;
+    EXPECT_EQ(o.status, 0) << filespec;
+    EXPECT_EQ(opened(o), std::vector<std::string>{name}) << filespec;
+    EXPECT_EQ(o.directories.at('C'), "\\START") << filespec;
   }
 }
 
@@ -164,13 +164,13 @@ TEST(FileLoop, ArgumentsOfAnyLengthAndBytesEndInTheNoMatchStop) {
   const std::vector<std::string> specs = {
       std::string(5000, 'A'), "\"*.GIF\"", "a.b.c.gif", std::string("\x01\x02\x7f\xff", 4), "F.GIF", "D.GIF",
       "*.GIF\\", "C:", ":"};
-  for (const auto& spec : specs) {
-    Scenario s = harness::in_folder(dir.path(), {spec, std::string(3000, '/')});
+  for (const auto& filespec : specs) {
+    Scenario s = harness::in_folder(dir.path(), {filespec, std::string(3000, '/')});
     s.config.card = pc::vga_card();
     const Outcome o = run_ok(s);
-    EXPECT_EQ(o.status, 1) << testing::PrintToString(spec);
-    EXPECT_NE(o.output.find("No file(s) matching '" + spec + "' found.\n"), std::string::npos)
-        << testing::PrintToString(spec);
+    EXPECT_EQ(o.status, 1) << testing::PrintToString(filespec);
+    EXPECT_NE(o.output.find("No file(s) matching '" + filespec + "' found.\n"), std::string::npos)
+        << testing::PrintToString(filespec);
   }
 }
 

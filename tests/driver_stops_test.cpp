@@ -71,10 +71,10 @@ TEST(UsageStop, NoArgumentOrAFirstArgumentBeginningWithAQuestionMark) {
 TEST(NoMatchStop, NamesTheSpecificationAsTyped) {
   TempDir dir;
   dir.mkdir("D.GIF");  // a directory is not an ordinary file
-  for (const std::string spec : {"*.GIF", "/r", "nothing\\here.gif"}) {
-    const Outcome o = run_ok(vga_scenario(dir, {spec}));
+  for (const std::string filespec : {"*.GIF", "/r", "nothing\\here.gif"}) {
+    const Outcome o = run_ok(vga_scenario(dir, {filespec}));
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(after_banner(o), "No file(s) matching '" + spec + "' found.\n");
+    EXPECT_EQ(after_banner(o), "No file(s) matching '" + filespec + "' found.\n");
     EXPECT_TRUE(o.calls_of(0x10).empty());
     EXPECT_TRUE(o.calls_of(0x21, 0x3301).empty());
   }

@@ -86,9 +86,9 @@ class ThreeFiles {
   }
 
   harness::Scenario scenario(uint8_t break_check_at_start, bool small_heap, bool rolling = false,
-                             const std::string& spec = "D:\\PICS\\*.GIF") const {
+                             const std::string& filespec = "D:\\PICS\\*.GIF") const {
     harness::Scenario s;
-    s.args = {spec};
+    s.args = {filespec};
     if (rolling) s.args.push_back("/r");
     s.config.drives['C'] = dir_.path() + "/c";
     s.config.drives['D'] = dir_.path() + "/d";

@@ -68,7 +68,7 @@ TEST_F(FindInFolder, OrdinaryFilesMatchTheDosWildCards) {
       {"NOSUCH.GIF", {}},
       {"", {}},
   };
-  for (const auto& [spec, names] : cases) EXPECT_EQ(sorted(found_names(spec)), names) << spec;
+  for (const auto& [filespec, names] : cases) EXPECT_EQ(sorted(found_names(filespec)), names) << filespec;
 }
 
 TEST_F(FindInFolder, TheAttributeMaskAddsDirectoriesAndHiddenFiles) {
@@ -91,7 +91,7 @@ TEST_F(FindInFolder, TheSpecificationMayNameADirectory) {
       {"Q:\\*.GIF", {}},   // no such drive
       {"S*\\*.GIF", {}},   // no wild cards in the directory part
   };
-  for (const auto& [spec, names] : cases) EXPECT_EQ(sorted(found_names(spec)), names) << spec;
+  for (const auto& [filespec, names] : cases) EXPECT_EQ(sorted(found_names(filespec)), names) << filespec;
 }
 
 TEST_F(FindInFolder, EveryReportedNameOpensTheFileItWasFoundFor) {

@@ -66,11 +66,11 @@ inline pc::MachineConfig config_in(const Folder& folder) {
   return config;
 }
 
-// The names Find First/Next report for `spec`, in order.
-inline std::vector<std::string> found_names(const char* spec, uint8_t attrib = 0) {
+// The names Find First/Next report for `filespec`, in order.
+inline std::vector<std::string> found_names(const char* filespec, uint8_t attrib = 0) {
   std::vector<std::string> names;
   dos::ffblk record{};
-  for (bool found = dos::find_first(spec, &record, attrib); found; found = dos::find_next(&record))
+  for (bool found = dos::find_first(filespec, &record, attrib); found; found = dos::find_next(&record))
     names.emplace_back(record.ff_name);
   return names;
 }

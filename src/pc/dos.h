@@ -31,9 +31,9 @@ struct time {
 
 using BreakHandler = int (*)();
 
-// 4Eh: first match of `spec` (drive, directory, wild cards) with attribute mask
+// 4Eh: first match of `filespec` (drive, directory, wild cards) with attribute mask
 // `attrib` (0: ordinary files only). True when a file was found.
-bool find_first(const char* spec, ffblk* record, uint8_t attrib);
+bool find_first(const char* filespec, ffblk* record, uint8_t attrib);
 // 4Fh: the next match, continuing from the record's reserved bytes.
 bool find_next(ffblk* record);
 

@@ -45,19 +45,19 @@ void dos_date_time(time_t mtime, uint16_t* date, uint16_t* time_of_day) {
 
 }  // namespace
 
-bool Dos::find_first(const char* spec, dos::ffblk* record, uint8_t attrib) {
+bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
   CallRecord call;
   call.interrupt = 0x21;
   call.ax = 0x4E00;
   call.cx = attrib;
-  call.detail = spec != nullptr ? spec : "";
+  call.detail = filespec != nullptr ? filespec : "";
   enter(BreakRule::checked, call);
-  if (spec == nullptr || record == nullptr) return false;
+  if (filespec == nullptr || record == nullptr) return false;
 
   char letter = 0;
   DosDir dir;
   std::string name;
-  if (!drives_.resolve_parent(spec, &letter, &dir, &name)) return false;
+  if (!drives_.resolve_parent(filespec, &letter, &dir, &name)) return false;
   auto listing = drives_.listing(letter, dir);
   if (listing == nullptr) return false;
 

@@ -40,7 +40,7 @@ class Dos {
   void close_all();
 
   // --- the services (see dos.h) --------------------------------------------
-  bool find_first(const char* spec, dos::ffblk* record, uint8_t attrib);
+  bool find_first(const char* filespec, dos::ffblk* record, uint8_t attrib);
   bool find_next(dos::ffblk* record);
   uint8_t get_current_drive();
   bool get_current_directory(uint8_t drive, char* path, size_t capacity);
