@@ -4,14 +4,17 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 90
+# Warnings are errors where the project checks itself (check, CI), not in a
+# plain build a user or a packager runs.
+WERROR ?= OFF
 
-.PHONY: setup build run check test test-asan clean fuzz
+.PHONY: setup build run check test test-asan clean fuzz format format-check
 
 setup:
 	@tools/setup.sh
 
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Shows the sample pictures (Enter moves on); where there is neither a display
@@ -23,18 +26,28 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-# Every test: the normal build, then the same tests under the sanitizers.
-check: test test-asan
+# Every test: the format, the normal build, then the same tests under the sanitizers.
+check: WERROR = ON
+check: format-check test test-asan
+
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
+
+# clang-format with the tree's .clang-format: format rewrites, format-check fails on a difference.
+format:
+	@clang-format -i $(SOURCES)
+
+format-check: setup
+	@clang-format --dry-run -Werror $(SOURCES)
 
 # The fuzz targets under libFuzzer, ASan and UBSan (clang), both run for
 # FUZZ_SECONDS from the committed corpus with a fixed seed; a crash fails.
 fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVISTARO_SANITIZE=ON -DVISTARO_FUZZ=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF \
+	  -DVISTARO_SANITIZE=ON -DVISTARO_FUZZ=ON -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_default fuzz_vga
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -178,8 +178,7 @@ void print_table() {
       if (!header) {
         std::printf("\n%-12s %-44s %-9s %5s %9s %9s %9s %7s %5s\n", "file", "content", "display", "mode", "ours",
                     "plain", "giflib", "ratio", "aim");
-        std::printf("%-12s %-44s %-9s %5s %9s %9s %9s %7s %5s\n", "", "", "", "", "Mpix/s", "Mpix/s", "Mpix/s",
-                    "", "");
+        std::printf("%-12s %-44s %-9s %5s %9s %9s %9s %7s %5s\n", "", "", "", "", "Mpix/s", "Mpix/s", "Mpix/s", "", "");
         header = true;
       }
       const double a = static_cast<double>(f.pixels) / ours->second / 1e6;

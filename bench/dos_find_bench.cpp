@@ -38,7 +38,10 @@ const std::string& folder_with(int files) {
     char name[] = "/tmp/vistaro-find-bench-XXXXXX";
     path = mkdtemp(name);
     for (int i = 0; i < files; ++i) {
-      const std::string file = i % 4 == 0 ? "P" + std::to_string(i) + ".GIF" : "holiday picture " + std::to_string(i) + ".gif";
+      // Appended rather than built with operator+, which g++ 12 at -O3 warns about falsely (-Wrestrict).
+      std::string file = i % 4 == 0 ? "P" : "holiday picture ";
+      file += std::to_string(i);
+      file += i % 4 == 0 ? ".GIF" : ".gif";
       std::ofstream(path + "/" + file) << "GIF89a";
     }
   }
@@ -97,8 +100,18 @@ void BM_FindWalkOpeningEveryMatch(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_FindWalkOnAFreshMachine)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FindWalkOnAFreshMachine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_FindWalk)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_FindWalkOpeningEveryMatch)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FindWalkOpeningEveryMatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

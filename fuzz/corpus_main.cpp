@@ -67,16 +67,16 @@ int main(int argc, char** argv) {
     const double bound =
         kBaseSeconds + kSecondsPerByte * double(bytes.size()) + kSecondsPerPixel * double(figures.pixels);
     if (seconds > bound) {
-      std::fprintf(stderr, "%s: %.3f s, more than the %.3f s allowed for %zu bytes and %llu pixels\n",
-                   file.c_str(), seconds, bound, bytes.size(), static_cast<unsigned long long>(figures.pixels));
+      std::fprintf(stderr, "%s: %.3f s, more than the %.3f s allowed for %zu bytes and %llu pixels\n", file.c_str(),
+                   seconds, bound, bytes.size(), static_cast<unsigned long long>(figures.pixels));
       ++slow;
     }
     total += seconds;
     total_pixels += figures.pixels;
     if (figures.status == 0) ++normal_ends;
   }
-  std::printf("%zu inputs (%d normal ends, %zu stops), %llu pixels, %.2f s; %d over their time bound\n",
-              files.size(), normal_ends, files.size() - size_t(normal_ends),
-              static_cast<unsigned long long>(total_pixels), total, slow);
+  std::printf("%zu inputs (%d normal ends, %zu stops), %llu pixels, %.2f s; %d over their time bound\n", files.size(),
+              normal_ends, files.size() - size_t(normal_ends), static_cast<unsigned long long>(total_pixels), total,
+              slow);
   return slow == 0 ? 0 : 1;
 }

@@ -137,15 +137,26 @@ struct RunResult {
   std::vector<uint64_t> state;
 };
 
-const char* const kStateNames[] = {"decompression", "bitcount", "accumulator", "ccsize", "code_limit",
-                                   "next_code", "plot_x", "plot_y", "physical_x", "physical_y",
-                                   "plot_pass", "px", "frame_buffer_ptr", "bytes_til_eow"};
+const char* const kStateNames[] = {"decompression", "bitcount", "accumulator",      "ccsize",       "code_limit",
+                                   "next_code",     "plot_x",   "plot_y",           "physical_x",   "physical_y",
+                                   "plot_pass",     "px",       "frame_buffer_ptr", "bytes_til_eow"};
 
 std::vector<uint64_t> program_state() {
   const uint64_t live_bits = decompression == 1 && bitcount < 32 ? accumulator & ((uint64_t{1} << bitcount) - 1) : 0;
-  return {decompression, decompression == 1 ? bitcount : 0u, live_bits, ccsize, code_limit, next_code,
-          plot_x, plot_y, physical_x, physical_y, plot_pass, static_cast<uint32_t>(px),
-          uint64_t{frame_buffer_ptr.segment} << 16 | frame_buffer_ptr.offset, bytes_til_eow};
+  return {decompression,
+          decompression == 1 ? bitcount : 0u,
+          live_bits,
+          ccsize,
+          code_limit,
+          next_code,
+          plot_x,
+          plot_y,
+          physical_x,
+          physical_y,
+          plot_pass,
+          static_cast<uint32_t>(px),
+          uint64_t{frame_buffer_ptr.segment} << 16 | frame_buffer_ptr.offset,
+          bytes_til_eow};
 }
 
 const std::string kBanner =
@@ -162,8 +173,8 @@ const std::string kOutOfMemory = "\a**** Out of memory! ****\n";
 constexpr uint32_t kRunBlocks = 3;
 constexpr uint32_t kPictureBlocks = 3;
 
-void check_run(const Target& target, const FuzzHost& host, pc::Machine& machine, int status,
-               uint8_t drive_at_start, const std::string& directory_at_start, uint8_t break_at_start) {
+void check_run(const Target& target, const FuzzHost& host, pc::Machine& machine, int status, uint8_t drive_at_start,
+               const std::string& directory_at_start, uint8_t break_at_start) {
   std::string expected_start = kBanner;
   if (target.card.has_vbe) expected_start += kVesaDetected;
   const std::string& out = host.output();

@@ -34,7 +34,9 @@ void save(const std::string& name, const Bytes& bytes) {
   ++written;
 }
 
-Bytes cut(const Bytes& bytes, size_t length) { return Bytes(bytes.begin(), bytes.begin() + std::min(length, bytes.size())); }
+Bytes cut(const Bytes& bytes, size_t length) {
+  return Bytes(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
+}
 
 // Emits codes at the width the decoder reads them with: follows the
 // decoder's table (next_code, code_limit) as each code is taken.
@@ -159,7 +161,8 @@ void well_formed() {
     const struct {
       uint16_t w, h;
       const char* name;
-    } screens[] = {{320, 200, "ok-320x200"}, {640, 400, "ok-640x400-thinned-on-vga"}, {1024, 768, "ok-1024x768-small-image"}};
+    } screens[] = {
+        {320, 200, "ok-320x200"}, {640, 400, "ok-640x400-thinned-on-vga"}, {1024, 768, "ok-1024x768-small-image"}};
     for (const auto& s : screens) {
       const uint16_t iw = s.w > 320 ? 64 : s.w, ih = s.h > 200 ? 48 : 60;
       Builder b;
@@ -171,7 +174,9 @@ void well_formed() {
   {  // a file larger than the smallest read buffer: refills on the VGA target
     Builder b;
     b.header().screen(160, 100, 0xF5).color_table(gifenc::palette(6, 2));
-    b.image_descriptor(0, 0, 160, 100, 0).image_data(6, gifenc::lzw_encode_uncompressed(gifenc::mixed_content(160, 100, 6, 8), 6)).trailer();
+    b.image_descriptor(0, 0, 160, 100, 0)
+        .image_data(6, gifenc::lzw_encode_uncompressed(gifenc::mixed_content(160, 100, 6, 8), 6))
+        .trailer();
     save("ok-refills-uncompressed", b.bytes());
   }
   {  // extensions of every kind, 87a, stray bytes between blocks
@@ -213,10 +218,21 @@ void truncations() {
   const struct {
     size_t at;
     const char* where;
-  } cuts[] = {{0, "empty"},           {2, "signature"},         {4, "version"},       {9, "screen-descriptor"},
-              {20, "global-table"},   {38, "extension-label"},  {39, "extension-size"}, {50, "extension-data"},
-              {65, "extension-end"},  {70, "image-descriptor"}, {88, "local-table"},    {100, "code-size"},
-              {101, "sub-block-size"}, {110, "sub-block-data"},  {125, "second-sub-block"}};
+  } cuts[] = {{0, "empty"},
+              {2, "signature"},
+              {4, "version"},
+              {9, "screen-descriptor"},
+              {20, "global-table"},
+              {38, "extension-label"},
+              {39, "extension-size"},
+              {50, "extension-data"},
+              {65, "extension-end"},
+              {70, "image-descriptor"},
+              {88, "local-table"},
+              {100, "code-size"},
+              {101, "sub-block-size"},
+              {110, "sub-block-data"},
+              {125, "second-sub-block"}};
   for (const auto& c : cuts) save("cut-in-" + std::string(c.where), cut(whole, c.at));
   save("cut-before-trailer", cut(whole, whole.size() - 1));
   save("no-signature", Bytes{'G', 'I', 'X', '8', '9', 'a', 'G', 'G', 'I', 'f'});

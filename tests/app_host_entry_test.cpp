@@ -1,8 +1,7 @@
 // The host entry with nothing to show pictures on: a run that needs no
 // picture goes as usual, the first picture ends it with status 2.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -50,8 +50,8 @@ HostOptions parse_ok(std::vector<std::string> args) {
 }
 
 TEST(HostOptions, MachineOptionsComeBeforeTheDosCommandLine) {
-  const HostOptions o = parse_ok({"--display=none", "--adapter=vga", "--clock=virtual", "--snapshot=out",
-                                  "pics/*.gif", "/r", "--display=window"});
+  const HostOptions o = parse_ok(
+      {"--display=none", "--adapter=vga", "--clock=virtual", "--snapshot=out", "pics/*.gif", "/r", "--display=window"});
   EXPECT_EQ(o.front_end.display, frontend::Display::none);
   EXPECT_FALSE(o.machine.card.has_vbe);
   EXPECT_TRUE(o.machine.virtual_clock);
@@ -75,8 +75,8 @@ TEST(HostOptions, CommandLinePassesTheDosCommandLineVerbatim) {
 
 TEST(HostOptions, RefusesWhatItCannotTake) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},         {"--display=tv"}, {"--adapter=cga"}, {"--clock=fast"},
-      {"--scale=0"},       {"--scale=2x"},   {"--snapshot="},   {"--command-line=a", "b"},
+      {"--bogus"},   {"--display=tv"}, {"--adapter=cga"}, {"--clock=fast"},
+      {"--scale=0"}, {"--scale=2x"},   {"--snapshot="},   {"--command-line=a", "b"},
   };
   for (const auto& args : cases) {
     HostOptions options;

@@ -1,7 +1,6 @@
 // The file loop: the specification's drive and directory, the options, the
 // pause between files and the rolling restart.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "support/console_events.h"
@@ -70,8 +69,8 @@ TEST(FileLoop, ARelativeDirectoryAndTheRoot) {
   TempDir dir;
   dir.write("START/PICS/A.GIF", harness::empty_gif());
   dir.write("B.GIF", harness::empty_gif());
-  for (const auto& [filespec, name] : std::vector<std::pair<std::string, std::string>>{
-           {"PICS\\*.GIF", "A.GIF"}, {"\\*.GIF", "B.GIF"}}) {
+  for (const auto& [filespec, name] :
+       std::vector<std::pair<std::string, std::string>>{{"PICS\\*.GIF", "A.GIF"}, {"\\*.GIF", "B.GIF"}}) {
     Scenario s = harness::in_folder(dir.path(), {filespec});
     s.config.card = pc::vga_card();
     s.config.start_directory = dir.path() + "/START";
@@ -101,8 +100,8 @@ TEST(FileLoop, OnlySlashROfAnyCaseSelectsTheRollingDemo) {
     std::vector<std::string> args;
     bool rolling;
   } cases[] = {
-      {{"*.GIF", "/R"}, true}, {{"*.GIF", "x", "/r"}, true}, {{"*.GIF", "-r"}, false},
-      {{"*.GIF", "/rr"}, false}, {{"*.GIF", "r"}, false},    {{"*.GIF"}, false},
+      {{"*.GIF", "/R"}, true},   {{"*.GIF", "x", "/r"}, true}, {{"*.GIF", "-r"}, false},
+      {{"*.GIF", "/rr"}, false}, {{"*.GIF", "r"}, false},      {{"*.GIF"}, false},
   };
   for (const auto& c : cases) {
     Scenario s = harness::in_folder(dir.path(), c.args);
@@ -124,10 +123,10 @@ TEST(FileLoop, TheEnterWaitDiscardsOtherKeys) {
     std::string keys;
     size_t key_reads;
   } cases[] = {
-      {"\r\r", 2},         // typed early: each wait ends at once
-      {"ab\x1b\r\r", 5},   // three keys discarded before the first Enter
-      {"", 2},             // at the end of input every read gives Enter
-      {"\n\r", 3},         // a line feed is not Enter
+      {"\r\r", 2},        // typed early: each wait ends at once
+      {"ab\x1b\r\r", 5},  // three keys discarded before the first Enter
+      {"", 2},            // at the end of input every read gives Enter
+      {"\n\r", 3},        // a line feed is not Enter
   };
   for (const auto& c : cases) {
     Scenario s = harness::in_folder(dir.path(), {"*.GIF"});
@@ -161,9 +160,15 @@ TEST(FileLoop, ArgumentsOfAnyLengthAndBytesEndInTheNoMatchStop) {
   dir.write("A.GIF", harness::empty_gif());
   ASSERT_EQ(mkfifo((dir.path() + "/F.GIF").c_str(), 0600), 0);
   dir.mkdir("D.GIF");
-  const std::vector<std::string> specs = {
-      std::string(5000, 'A'), "\"*.GIF\"", "a.b.c.gif", std::string("\x01\x02\x7f\xff", 4), "F.GIF", "D.GIF",
-      "*.GIF\\", "C:", ":"};
+  const std::vector<std::string> specs = {std::string(5000, 'A'),
+                                          "\"*.GIF\"",
+                                          "a.b.c.gif",
+                                          std::string("\x01\x02\x7f\xff", 4),
+                                          "F.GIF",
+                                          "D.GIF",
+                                          "*.GIF\\",
+                                          "C:",
+                                          ":"};
   for (const auto& filespec : specs) {
     Scenario s = harness::in_folder(dir.path(), {filespec, std::string(3000, '/')});
     s.config.card = pc::vga_card();

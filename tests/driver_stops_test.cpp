@@ -128,8 +128,9 @@ TEST(OutOfMemoryStop, AtTheLzwStackPutsBackWhatWasFound) {
     const Outcome o = run_ok(s);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(after_banner(o), "\a**** Out of memory! ****\n");
-    EXPECT_EQ(events_from(console_events(o), "mode 3"), (Events{"mode 3", "write \a**** Out of memory! ****\n",
-                                         "break " + std::to_string(found), "drive 2", "chdir C:\\"}));
+    EXPECT_EQ(events_from(console_events(o), "mode 3"),
+              (Events{"mode 3", "write \a**** Out of memory! ****\n", "break " + std::to_string(found), "drive 2",
+                      "chdir C:\\"}));
     EXPECT_EQ(o.break_check, found);
   }
 }
@@ -167,9 +168,9 @@ TEST(UserBreakStop, DuringTheRollingPauseRestoresWhatWasFound) {
     const Outcome o = run_ok(s);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(after_banner(o), "**** User Break! ****\n");
-    EXPECT_EQ(events_from(console_events(o), "mode 3"),
-              (Events{"mode 3", "write **** User Break! ****\n", "break " + std::to_string(found), "drive 2",
-                      "chdir C:\\"}));
+    EXPECT_EQ(
+        events_from(console_events(o), "mode 3"),
+        (Events{"mode 3", "write **** User Break! ****\n", "break " + std::to_string(found), "drive 2", "chdir C:\\"}));
     EXPECT_EQ(o.break_check, found);
   }
 }

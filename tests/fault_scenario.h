@@ -49,8 +49,7 @@ inline constexpr uint32_t kSmallHeapBytes = 128 + 4112 + 1792 + 512;
 inline gifenc::Bytes file_a() {
   gifenc::Builder b;
   b.header().screen(100, 60, 0xB3).color_table(gifenc::palette(4, 1));
-  b.image_descriptor(0, 0, 100, 60, 0)
-      .image_data(4, gifenc::lzw_encode(gifenc::mixed_content(100, 60, 4, 1), 4));
+  b.image_descriptor(0, 0, 100, 60, 0).image_data(4, gifenc::lzw_encode(gifenc::mixed_content(100, 60, 4, 1), 4));
   b.image_descriptor(10, 10, 50, 30, 0xC3).color_table(gifenc::palette(4, 2));
   b.image_data(4, gifenc::lzw_encode(gifenc::mixed_content(50, 30, 4, 2), 4));
   return b.trailer().bytes();

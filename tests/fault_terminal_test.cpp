@@ -88,7 +88,9 @@ TEST_P(TerminalAfterAFault, LeavesTheTerminalAsItWas) {
     // Heap blocks: 1 saved directory, 2 LZW stack, 3 read buffer, 4 the global
     // table of A.GIF, 5 its DAC table, 6 the global table of B.GIF.
     case Fault::allocation_refused: program = fault_host() + " --fail-allocation=6 '*.GIF'"; break;
-    case Fault::ctrl_c_in_rolling_pause: program = frontend_test::vistaro_binary() + " --display=terminal A.GIF /r"; break;
+    case Fault::ctrl_c_in_rolling_pause:
+      program = frontend_test::vistaro_binary() + " --display=terminal A.GIF /r";
+      break;
   }
   const std::string command =
       "cd " + out + " && sh " + frontend_test::scripts_dir() + "/run_in_pane.sh " + out + " " + program + "; sleep 600";

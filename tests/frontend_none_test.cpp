@@ -1,7 +1,7 @@
 // The host of --display=none: keys from standard input, output byte for byte,
 // signals as stop requests.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -126,8 +126,8 @@ TEST(FrontendNone, ARunWithStandardInputClosedEndsNormally) {
   const std::string sample = frontend_test::scripts_dir() + "/../../samples/plasma.gif";
   ASSERT_EQ(access(sample.c_str(), R_OK), 0) << sample;
   int status = -1;
-  const std::string out = frontend_test::shell("timeout 60 " + frontend_test::vistaro_binary() +
-                                               " --display=none " + sample + " <&- 2>&1", &status);
+  const std::string out = frontend_test::shell(
+      "timeout 60 " + frontend_test::vistaro_binary() + " --display=none " + sample + " <&- 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.rfind("Vistaro Version 1.01\n", 0), 0u) << out;
 }

@@ -66,8 +66,8 @@ class TerminalFrontEnd : public ::testing::TestWithParam<Case> {
 TEST_P(TerminalFrontEnd, LeavesTheTerminalAsItWas) {
   const Case& c = GetParam();
   const std::string out = dir_.string();
-  const std::string command = "cd " + out + " && sh " + frontend_test::scripts_dir() + "/run_in_pane.sh " + out +
-                              " " + frontend_test::vistaro_binary() + " --display=terminal bars.gif; sleep 600";
+  const std::string command = "cd " + out + " && sh " + frontend_test::scripts_dir() + "/run_in_pane.sh " + out + " " +
+                              frontend_test::vistaro_binary() + " --display=terminal bars.gif; sleep 600";
   tmux("new-session -d -s t -x 100 -y 30 \"" + command + "\"");
 
   // The picture: the alternate screen full of half blocks.

@@ -24,9 +24,8 @@ TEST(FrontendGeometry, ModeShapesOnAFourByThreeMonitor) {
     int want_w, want_h;
   } cases[] = {
       {320, 200, 5, 6, false, 320, 240},  // 200 * 6 / 5
-      {640, 400, 5, 6, false, 640, 480},
-      {640, 480, 1, 1, false, 640, 480},
-      {320, 200, 5, 6, true, 320, 200},   // square pixels: the mode's own size
+      {640, 400, 5, 6, false, 640, 480},     {640, 480, 1, 1, false, 640, 480},
+      {320, 200, 5, 6, true, 320, 200},  // square pixels: the mode's own size
       {1280, 1024, 1, 1, false, 1280, 1024},
   };
   for (const auto& c : cases) {
@@ -44,7 +43,7 @@ TEST(FrontendGeometry, FitCentresTheLargestRectangleOfTheShape) {
       {{320, 240}, {1920, 1080}, {240, 0, 1440, 1080}},  // pillar boxes of 240
       {{320, 240}, {1000, 1000}, {0, 125, 1000, 750}},   // letter boxes of 125
       {{320, 240}, {960, 720}, {0, 0, 960, 720}},
-      {{320, 240}, {1, 1}, {0, 0, 1, 1}},                // a 1x1 window still holds a pixel
+      {{320, 240}, {1, 1}, {0, 0, 1, 1}},  // a 1x1 window still holds a pixel
       {{320, 240}, {0, 0}, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -79,12 +78,12 @@ TEST(FrontendGeometry, SharpFactorsAndFirstWindowSize) {
 
 TEST(FrontendTerminalAnswers, PicksTheAnswersOutOfWhatCameBack) {
   const std::string bytes =
-      "\x1b_Gi=31;OK\x1b\\"           // kitty graphics
-      "\x1b[6;20;10t"                 // cell 10 wide, 20 high
-      "\x1b[4;600;800t"               // text area 800x600
-      "\x1bP>|WezTerm 2024\x1b\\"     // XTVERSION
-      "\x1b[?25;1$y\x1b[?7;2$y"       // cursor visible, autowrap off
-      "\x1b[?62;4;22c";               // sixel among the attributes
+      "\x1b_Gi=31;OK\x1b\\"        // kitty graphics
+      "\x1b[6;20;10t"              // cell 10 wide, 20 high
+      "\x1b[4;600;800t"            // text area 800x600
+      "\x1bP>|WezTerm 2024\x1b\\"  // XTVERSION
+      "\x1b[?25;1$y\x1b[?7;2$y"    // cursor visible, autowrap off
+      "\x1b[?62;4;22c";            // sixel among the attributes
   const TerminalAnswers a = parse_answers(bytes);
   EXPECT_TRUE(a.kitty_graphics);
   EXPECT_EQ(a.cell_w, 10);
@@ -99,8 +98,8 @@ TEST(FrontendTerminalAnswers, PicksTheAnswersOutOfWhatCameBack) {
 }
 
 TEST(FrontendTerminalAnswers, GarbageAndKeysAreSkipped) {
-  const std::string bytes = std::string("abc\r\x1b[A\x1b[\x1b[?\x1b_Gi=31;ENOENT\x1b\\\x1b[6;0;0t\x01\xff", 36) +
-                            "\x1b[?1;2c";
+  const std::string bytes =
+      std::string("abc\r\x1b[A\x1b[\x1b[?\x1b_Gi=31;ENOENT\x1b\\\x1b[6;0;0t\x01\xff", 36) + "\x1b[?1;2c";
   const TerminalAnswers a = parse_answers(bytes);
   EXPECT_FALSE(a.kitty_graphics);
   EXPECT_EQ(a.cell_w, 0);
@@ -145,9 +144,9 @@ TEST(FrontendTerminalColours, Xterm256Indices) {
   struct {
     uint8_t r, g, b, want;
   } cases[] = {
-      {0, 0, 0, 16},        {255, 255, 255, 231}, {255, 0, 0, 196}, {0, 255, 0, 46},
-      {0, 0, 255, 21},      {95, 135, 175, 67},   // cube levels 1,2,3: 16 + 36 + 12 + 3
-      {128, 128, 128, 244},  // grey 8 + 10 * 12
+      {0, 0, 0, 16},        {255, 255, 255, 231}, {255, 0, 0, 196},
+      {0, 255, 0, 46},      {0, 0, 255, 21},      {95, 135, 175, 67},  // cube levels 1,2,3: 16 + 36 + 12 + 3
+      {128, 128, 128, 244},                                            // grey 8 + 10 * 12
       {8, 8, 8, 232},
   };
   for (const auto& c : cases)

@@ -5,7 +5,6 @@
 // writes the samples to a file).
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-
 #include <poll.h>
 
 #include <cmath>
@@ -71,8 +70,8 @@ std::optional<Dump> parse_xwd(const std::string& bytes) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
   };
   if (bytes.size() < 100) return std::nullopt;
-  const uint32_t header_size = u32(0), width = u32(4), height = u32(5), byte_order = u32(7),
-                 bits_per_pixel = u32(11), bytes_per_line = u32(12), red_mask = u32(14), ncolors = u32(19);
+  const uint32_t header_size = u32(0), width = u32(4), height = u32(5), byte_order = u32(7), bits_per_pixel = u32(11),
+                 bytes_per_line = u32(12), red_mask = u32(14), ncolors = u32(19);
   if (bits_per_pixel != 32 || width == 0 || height == 0) return std::nullopt;
   const size_t data = header_size + size_t(ncolors) * 12;
   if (bytes.size() < data + size_t(bytes_per_line) * height) return std::nullopt;
@@ -154,9 +153,12 @@ class WindowFrontEnd : public ::testing::Test {
   std::unique_ptr<Child> start(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {frontend_test::vistaro_binary(), "--display=window"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Child>(argv, env(), dir_.string(), (dir_ / "out.txt").string(), (dir_ / "err.txt").string());
+    return std::make_unique<Child>(argv, env(), dir_.string(), (dir_ / "out.txt").string(),
+                                   (dir_ / "err.txt").string());
   }
-  std::string x(const std::string& command) const { return shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
+  std::string x(const std::string& command) const {
+    return shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
+  }
   // The window of `pid`, once it is mapped.
   std::string window_of(pid_t pid) {
     std::string id;
@@ -167,9 +169,7 @@ class WindowFrontEnd : public ::testing::Test {
     });
     return id;
   }
-  std::optional<Dump> grab(const std::string& window) {
-    return parse_xwd(x("xwd -silent -id " + window));
-  }
+  std::optional<Dump> grab(const std::string& window) { return parse_xwd(x("xwd -silent -id " + window)); }
 
   static pid_t xvfb_;
   static std::string display_;
@@ -198,8 +198,8 @@ TEST_F(WindowFrontEnd, ShowsThePictureWithTheDacColoursAndEnterMovesOn) {
   // Quadrant centres, and points well inside each quadrant near its edges.
   const struct {
     int px, py, quadrant;
-  } points[] = {{80, 50, 0}, {240, 50, 1}, {80, 150, 2}, {240, 150, 3},
-                {5, 5, 0},   {314, 5, 1},  {5, 194, 2}, {314, 194, 3}, {150, 90, 0}, {170, 110, 3}};
+  } points[] = {{80, 50, 0}, {240, 50, 1}, {80, 150, 2},  {240, 150, 3}, {5, 5, 0},
+                {314, 5, 1}, {5, 194, 2},  {314, 194, 3}, {150, 90, 0},  {170, 110, 3}};
   std::optional<Dump> dump;
   // Until the picture is drawn (the window may show black first).
   eventually([&] {
@@ -213,8 +213,8 @@ TEST_F(WindowFrontEnd, ShowsThePictureWithTheDacColoursAndEnterMovesOn) {
   EXPECT_EQ(dump->width % 320, 0) << "a whole-number multiple of 320: " << dump->width;
   for (const auto& p : points) {
     auto [x, y] = window_point(*dump, p.px, p.py);
-    EXPECT_EQ(dump->at(x, y), kShown[p.quadrant]) << "pixel (" << p.px << "," << p.py << ") at window (" << x << ","
-                                                  << y << ")";
+    EXPECT_EQ(dump->at(x, y), kShown[p.quadrant])
+        << "pixel (" << p.px << "," << p.py << ") at window (" << x << "," << y << ")";
   }
 
   x("xdotool key --window " + window + " Return");

@@ -63,7 +63,8 @@ TEST(BadInput, RandomByteFlipsEndWithAStopOrANormalEnd) {
   for (int round = 0; round < 400; ++round) {
     Bytes bad = file;
     const int flips = 1 + static_cast<int>(r.below(8));
-    for (int i = 0; i < flips; ++i) bad[r.below(static_cast<uint32_t>(bad.size()))] ^= static_cast<uint8_t>(1 + r.below(255));
+    for (int i = 0; i < flips; ++i)
+      bad[r.below(static_cast<uint32_t>(bad.size()))] ^= static_cast<uint8_t>(1 + r.below(255));
     const Outcome o = run_bytes(dir, bad, round % 2);
     ASSERT_TRUE(o.exited) << "round " << round << ": " << o.crash;
     if (o.status == 0) {

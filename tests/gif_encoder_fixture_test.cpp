@@ -35,8 +35,8 @@ TEST(GifFixtureWriter, CutsSubBlocksInTheGivenSizes) {
 TEST(GifFixtureWriter, WritesTheScreenAndImageDescriptorsLittleEndian) {
   gifenc::Builder b;
   b.header("87a").screen(0x0140, 0x00C8, 0xF7, 5, 0).image_descriptor(1, 2, 0x0103, 4, 0x40);
-  EXPECT_EQ(b.bytes(), (Bytes{'G', 'I', 'F', '8', '7', 'a', 0x40, 0x01, 0xC8, 0x00, 0xF7, 5, 0,
-                              0x2C, 1, 0, 2, 0, 0x03, 0x01, 4, 0, 0x40}));
+  EXPECT_EQ(b.bytes(), (Bytes{'G', 'I',  'F', '8', '7', 'a', 0x40, 0x01, 0xC8, 0x00, 0xF7, 5,
+                              0,   0x2C, 1,   0,   2,   0,   0x03, 0x01, 4,    0,    0x40}));
 }
 
 TEST(GifFixtureWriter, GiflibReadsWhatTheEncoderWrites) {

@@ -24,7 +24,8 @@ Bytes giflib_data_order(const Bytes& file) {
 // A corpus of pictures: sizes, depths 1 to 8, interlaced or not, one to
 // three images with local or global tables, some decoded with a full table.
 std::vector<gifenc::Picture> corpus() {
-  const std::pair<uint16_t, uint16_t> sizes[] = {{1, 1}, {3, 7}, {17, 5}, {64, 64}, {100, 37}, {1, 300}, {300, 1}, {320, 200}};
+  const std::pair<uint16_t, uint16_t> sizes[] = {{1, 1},    {3, 7},   {17, 5},  {64, 64},
+                                                 {100, 37}, {1, 300}, {300, 1}, {320, 200}};
   std::vector<gifenc::Picture> pictures;
   uint64_t seed = 1;
   for (const auto& [w, h] : sizes) {
@@ -63,7 +64,8 @@ TEST(GiflibAgreement, EveryPictureOfTheCorpusGivesGiflibsPixels) {
     const Bytes file = gifenc::encode_gif(picture);
     const Bytes want = giflib_data_order(file);
     const Bytes got = program.show(file);
-    ASSERT_EQ(got.size(), want.size()) << picture.width << "x" << picture.height << " bits " << int(picture.global_bits);
+    ASSERT_EQ(got.size(), want.size()) << picture.width << "x" << picture.height << " bits "
+                                       << int(picture.global_bits);
     ASSERT_TRUE(got == want) << picture.width << "x" << picture.height << " bits " << int(picture.global_bits);
     EXPECT_EQ(gif_lzw_test::recorded_inits, picture.images.size()) << "plot_init once per image";
     pixels += got.size();

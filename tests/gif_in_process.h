@@ -10,8 +10,8 @@
 #include "gif_lzw_test_support.h"
 #include "pc/card.h"
 #include "pc/machine.h"
-#include "support/test_host.h"
 #include "support/harness.h"
+#include "support/test_host.h"
 
 namespace gif_lzw_test {
 
@@ -55,8 +55,10 @@ class InProcess {
     try {
       display_file();
     } catch (const pc::ProgramExit& exit) {
-      if (stopped) *stopped = exit.status;
-      else ADD_FAILURE() << "the run stopped with status " << int(exit.status) << ": " << host_.output;
+      if (stopped)
+        *stopped = exit.status;
+      else
+        ADD_FAILURE() << "the run stopped with status " << int(exit.status) << ": " << host_.output;
     }
     dos::close_file(file_handle);
     return recorded_pixels;

@@ -168,8 +168,8 @@ TEST(BlockLoop, ExtensionsAndStrayBytesBetweenBlocksHaveNoEffect) {
     Builder b;
     b.header(extras ? "xyz" : "89a").screen(4, 2, 0x81).color_table(gifenc::palette(2, 5));
     if (extras) {
-      b.raw({0x00, 0x7F});                                        // stray bytes
-      b.raw({0x21, 0xF9, 0x00});                                  // an extension of exactly 3 bytes
+      b.raw({0x00, 0x7F});        // stray bytes
+      b.raw({0x21, 0xF9, 0x00});  // an extension of exactly 3 bytes
       b.graphic_control(100).comment("a comment").extension(0xFF, {{'N', 'E', 'T'}, {1, 0, 0}});
     }
     b.image_descriptor(0, 0, 4, 2, 0).image_data(2, image_data_of(pixels, 2));

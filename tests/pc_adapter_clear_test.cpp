@@ -29,9 +29,9 @@ pc::VbeRecord packed_record() {
 
 struct Case {
   const char* name;
-  uint16_t bank;            // window position the bytes go through
-  uint16_t offset;          // offset in the window
-  bool keep_first;          // a keep-memory mode set in between
+  uint16_t bank;             // window position the bytes go through
+  uint16_t offset;           // offset in the window
+  bool keep_first;           // a keep-memory mode set in between
   uint32_t expected_linear;  // where the byte lands in video memory
 };
 

@@ -44,8 +44,7 @@ TEST(AdapterWindow, Granularity64KBMovesTheWindowBy64KB) {
     uint16_t position;
     uint32_t lands_at;
   };
-  const Case cases[] = {{0, kOffset}, {1, 0x10000 + kOffset}, {5, 5 * 0x10000 + kOffset},
-                        {63, 63 * 0x10000 + kOffset}};
+  const Case cases[] = {{0, kOffset}, {1, 0x10000 + kOffset}, {5, 5 * 0x10000 + kOffset}, {63, 63 * 0x10000 + kOffset}};
   for (const Case& c : cases) {
     Bios bios;
     ASSERT_EQ(bios.set_vbe_mode(0x101).x.ax, 0x004F);

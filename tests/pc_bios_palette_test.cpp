@@ -14,8 +14,7 @@ using pc_video_test::Bios;
 using Rgb = std::array<uint8_t, 3>;
 
 // Puts `bytes` at 0800h:`offset` and loads them with 1012h.
-void load_dac(Bios& bios, uint16_t first, uint16_t count, const std::vector<uint8_t>& bytes,
-              uint16_t offset = 0) {
+void load_dac(Bios& bios, uint16_t first, uint16_t count, const std::vector<uint8_t>& bytes, uint16_t offset = 0) {
   std::memcpy(pc::program_data(offset), bytes.data(), bytes.size());
   bios.call(0x1012, first, count, offset, pc::kProgramDataSegment);
 }
@@ -45,8 +44,8 @@ TEST(BiosPalette, DacBlockPastRegister255IsCut) {
     int first_set, last_set;  // -1: none
   };
   const Case cases[] = {
-      {250, 20, 250, 255}, {0, 256, 0, 255}, {255, 0xFFFF, 255, 255}, {256, 4, -1, -1},
-      {0xFFFF, 2, -1, -1}, {7, 0, -1, -1},
+      {250, 20, 250, 255}, {0, 256, 0, 255},    {255, 0xFFFF, 255, 255},
+      {256, 4, -1, -1},    {0xFFFF, 2, -1, -1}, {7, 0, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "first " << c.first << " count " << c.count);

@@ -195,8 +195,8 @@ TEST(CtrlBreak, PressedBeforeTheNthDosCallIsLoggedAfterThatCall) {
   EXPECT_EQ(r.trace, "handler;");
   std::vector<std::pair<int, int>> calls;
   for (const auto& c : r.log) calls.emplace_back(c.interrupt, c.ax);
-  const std::vector<std::pair<int, int>> expected = {
-      {0x21, 0x3301}, {0x21, 0x2523}, {0x21, 0x0E00}, {0x23, 0}, {0x21, 0x4000}, {0x21, 0x1900}};
+  const std::vector<std::pair<int, int>> expected = {{0x21, 0x3301}, {0x21, 0x2523}, {0x21, 0x0E00},
+                                                     {0x23, 0},      {0x21, 0x4000}, {0x21, 0x1900}};
   EXPECT_EQ(calls, expected);
   ASSERT_EQ(r.log.size(), expected.size());
   EXPECT_EQ(r.log[0].dx, 1);

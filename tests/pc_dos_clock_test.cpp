@@ -22,15 +22,14 @@ std::string text(const dos::time& t) {
 TEST(ClockTicks, GiveTheTimeOfDayToTheHundredth) {
   // A tick is 86,400 s / 1,573,040 = 54.925 ms; the time is rounded down.
   const std::pair<uint64_t, const char*> cases[] = {
-      {0, "00:00:00.00"},
-      {1, "00:00:00.05"},           // 5.49 hundredths
-      {18, "00:00:00.98"},          // 98.87
-      {19, "00:00:01.04"},          // 104.36
-      {65543, "00:59:59.98"},       // 359,998.17: the hour falls inside this tick
-      {65544, "01:00:00.03"},       // 360,003.66
-      {786520, "12:00:00.00"},      // half the day exactly
-      {1573039, "23:59:59.94"},     // the last tick of the day: 8,639,994.5
-      {1573040, "00:00:00.00"},     // midnight again
+      {0, "00:00:00.00"},       {1, "00:00:00.05"},  // 5.49 hundredths
+      {18, "00:00:00.98"},                           // 98.87
+      {19, "00:00:01.04"},                           // 104.36
+      {65543, "00:59:59.98"},                        // 359,998.17: the hour falls inside this tick
+      {65544, "01:00:00.03"},                        // 360,003.66
+      {786520, "12:00:00.00"},                       // half the day exactly
+      {1573039, "23:59:59.94"},                      // the last tick of the day: 8,639,994.5
+      {1573040, "00:00:00.00"},                      // midnight again
   };
   for (const auto& [tick, expected] : cases) EXPECT_EQ(text(Clock::time_of_tick(tick)), expected) << tick;
 }

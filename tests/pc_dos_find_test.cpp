@@ -61,8 +61,8 @@ TEST_F(FindInFolder, OrdinaryFilesMatchTheDosWildCards) {
       {"My Holiday Photo.gif", {"MYHOLI~1.GIF"}},  // the host name, case-blind
       {"my holiday photo.GIF", {"MYHOLI~1.GIF"}},
       {"MYHOLI~1.GIF", {"MYHOLI~1.GIF"}},
-      {"SUB.GIF", {}},      // a directory
-      {"PIPE.GIF", {}},     // a FIFO
+      {"SUB.GIF", {}},       // a directory
+      {"PIPE.GIF", {}},      // a FIFO
       {"HIDDEN~1.GIF", {}},  // a dot-file is hidden
       {".hidden.gif", {}},
       {"NOSUCH.GIF", {}},
@@ -96,7 +96,8 @@ TEST_F(FindInFolder, TheSpecificationMayNameADirectory) {
 
 TEST_F(FindInFolder, EveryReportedNameOpensTheFileItWasFoundFor) {
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"A.GIF", "A.GIF"}, {"B.GIF", "B.GIF"}, {"LOWER.GIF", "lower.gif"}, {"MYHOLI~1.GIF", "My Holiday Photo.gif"},
+      {"A.GIF", "A.GIF"},         {"B.GIF", "B.GIF"},
+      {"LOWER.GIF", "lower.gif"}, {"MYHOLI~1.GIF", "My Holiday Photo.gif"},
       {"NOTES.TXT", "notes.txt"}, {"README", "README"}};
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& name : sorted(found_names("*.*"))) got.emplace_back(name, contents(name.c_str()));

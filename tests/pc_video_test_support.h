@@ -11,9 +11,9 @@
 #include "pc/adapter.h"
 #include "pc/card.h"
 #include "pc/machine.h"
-#include "support/test_host.h"
 #include "pc/memory.h"
 #include "pc/regs.h"
+#include "support/test_host.h"
 
 namespace pc_video_test {
 
@@ -42,8 +42,7 @@ struct Bios {
   pc::Adapter& adapter() { return machine.adapter(); }
 
   // Interrupt 10h with the registers given; returns the registers after.
-  REGS call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0,
-            uint16_t di = 0) {
+  REGS call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0, uint16_t di = 0) {
     REGS r{};
     r.x.ax = ax;
     r.x.bx = bx;

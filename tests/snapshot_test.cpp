@@ -1,5 +1,7 @@
 // The PNG snapshots of the screen, read back with libpng, and the host that
 // writes one at each pause with a changed screen.
+#include "frontend/snapshot.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/snapshot.h"
 #include "frontend/snapshot_host.h"
 #include "pc_video_test_support.h"
 
@@ -47,7 +48,8 @@ Png read_png(const std::string& path) {
   if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
     uint8_t chunk[4096];
     size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) reader.bytes.insert(reader.bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+      reader.bytes.insert(reader.bytes.end(), chunk, chunk + n);
     std::fclose(file);
   } else {
     ADD_FAILURE() << "cannot open " << path;
@@ -240,9 +242,9 @@ TEST(SnapshotHost, WritesAPictureAtEachPauseWithAChangedScreen) {
   window_span(0xA000)[1] = 6;
   host.pause(adapter);  // pixels changed: 0002
   set_dac_entry(bios, 5, 1, 2, 3);
-  host.pause(adapter);  // DAC changed: 0003
+  host.pause(adapter);             // DAC changed: 0003
   window_span(0xA000)[64000] = 9;  // past the visible screen
-  host.pause(adapter);  // nothing shown changed
+  host.pause(adapter);             // nothing shown changed
   bios.set_mode(0x03);
   host.pause(adapter);  // text mode: nothing
 

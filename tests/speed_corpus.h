@@ -17,8 +17,8 @@ namespace speed_corpus {
 using gifenc::Bytes;
 
 struct BenchFile {
-  std::string name;  // 8.3, as the program is given it
-  std::string what;  // for the table
+  std::string name;                // 8.3, as the program is given it
+  std::string what;                // for the table
   uint16_t width = 0, height = 0;  // the logical screen
   Bytes bytes;
   uint64_t pixels = 0;  // image pixels, all images
@@ -77,15 +77,17 @@ inline std::vector<BenchFile> benchmark_files() {
   files.push_back(still("PHOTO1K.GIF", "photo-like 1024x768", 1024, 768, 8, photo1k));
   gifenc::LzwOptions every512;
   every512.clear_every = 512;
-  files.push_back(still("CLEAR1K.GIF", "  the same, a clear every 512 entries", 1024, 768, 8, photo1k, false, every512));
+  files.push_back(
+      still("CLEAR1K.GIF", "  the same, a clear every 512 entries", 1024, 768, 8, photo1k, false, every512));
   BenchFile literal{"LITER1K.GIF", "  the same, one literal code per pixel", 1024, 768, {}, 1024 * 768};
   literal.bytes = one_image(1024, 768, 8, photo1k, false,
                             [](const Bytes& p, uint8_t min) { return gifenc::lzw_encode_uncompressed(p, min); });
   files.push_back(std::move(literal));
   files.push_back(still("PHOTO4K.GIF", "photo-like 4000x3000", 4000, 3000, 8, gifenc::photo_like(4000, 3000, 5)));
-  files.push_back(still("MONO4K.GIF", "2-colour 4000x3000, code size 2", 4000, 3000, 1, gifenc::two_colour(4000, 3000, 5)));
-  files.push_back(still("INTER2K.GIF", "photo-like 2048x1536 interlaced", 2048, 1536, 8, gifenc::photo_like(2048, 1536, 7),
-                        true));
+  files.push_back(
+      still("MONO4K.GIF", "2-colour 4000x3000, code size 2", 4000, 3000, 1, gifenc::two_colour(4000, 3000, 5)));
+  files.push_back(
+      still("INTER2K.GIF", "photo-like 2048x1536 interlaced", 2048, 1536, 8, gifenc::photo_like(2048, 1536, 7), true));
   files.push_back(still("FLAT2K.GIF", "flat 2048x1536, 16 colours", 2048, 1536, 4, gifenc::flat(2048, 1536, 4, 3)));
   files.push_back(animation(200));
   return files;

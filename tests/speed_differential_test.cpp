@@ -88,9 +88,9 @@ void expect_same(const Outcome& fast, const Outcome& plain, const std::string& w
   ASSERT_EQ(fast.video_memory.size(), plain.video_memory.size()) << what;
   EXPECT_FALSE(plain.video_memory.empty()) << what;
   const size_t at = first_difference(fast.video_memory, plain.video_memory);
-  EXPECT_EQ(at, plain.video_memory.size()) << what << ": video memory differs first at byte " << at << " (fast "
-                                           << int(fast.video_memory[at]) << ", plain " << int(plain.video_memory[at])
-                                           << ")";
+  EXPECT_EQ(at, plain.video_memory.size())
+      << what << ": video memory differs first at byte " << at << " (fast " << int(fast.video_memory[at]) << ", plain "
+      << int(plain.video_memory[at]) << ")";
   EXPECT_EQ(fast.screen, plain.screen) << what;
   EXPECT_EQ(fast.dac, plain.dac) << what;
   EXPECT_EQ(fast.palette, plain.palette) << what;
@@ -154,7 +154,7 @@ TEST(SpeedDifferential, WellFormedPicturesOfEverySizeAndDepthShowTheSameOnBothPa
   };
   // Tiny, the 13h screen and just past it, the VESA modes, wider than any
   // mode, and odd widths that cross windows mid-row.
-  const Size sizes[] = {{1, 1},     {5, 3},     {33, 17},   {320, 200}, {321, 200}, {640, 400},  {640, 480},
+  const Size sizes[] = {{1, 1},     {5, 3},     {33, 17},    {320, 200},   {321, 200}, {640, 400}, {640, 480},
                         {800, 600}, {1000, 70}, {1024, 768}, {1280, 1024}, {1500, 90}, {2100, 30}, {97, 1300}};
   const std::vector<uint8_t> splits[] = {{255}, {1}, {7, 200, 13}, {64}, {2, 255}};
   std::vector<CorpusFile> files;
@@ -162,7 +162,8 @@ TEST(SpeedDifferential, WellFormedPicturesOfEverySizeAndDepthShowTheSameOnBothPa
     const auto bits = static_cast<uint8_t>(1 + i % 8);
     const bool interlaced = i % 3 == 1;
     char name[96];
-    std::snprintf(name, sizeof name, "%ux%u, %u bits%s", sizes[i].w, sizes[i].h, bits, interlaced ? ", interlaced" : "");
+    std::snprintf(name, sizeof name, "%ux%u, %u bits%s", sizes[i].w, sizes[i].h, bits,
+                  interlaced ? ", interlaced" : "");
     files.push_back({name, picture(sizes[i].w, sizes[i].h, bits, interlaced, splits[i % 5], 11 + i)});
   }
   compare_over(files, corpus_cards());
@@ -198,8 +199,8 @@ TEST(SpeedDifferential, SeveralImagesWithLocalTablesAndOffsetsShowTheSameOnBothP
   };
   // Inside, overlapping the screen's edges, past the logical screen,
   // interlaced, with local tables of several sizes.
-  const Placed images[] = {{0, 0, 640, 480, 0x00},    {600, 10, 100, 50, 0x80},  {10, 450, 300, 80, 0x41},
-                           {700, 500, 40, 40, 0x00},  {123, 77, 257, 129, 0xC7}, {639, 479, 3, 3, 0x00},
+  const Placed images[] = {{0, 0, 640, 480, 0x00},   {600, 10, 100, 50, 0x80},  {10, 450, 300, 80, 0x41},
+                           {700, 500, 40, 40, 0x00}, {123, 77, 257, 129, 0xC7}, {639, 479, 3, 3, 0x00},
                            {0, 200, 640, 9, 0x40}};
   uint64_t seed = 70;
   for (const Placed& im : images) {
@@ -213,7 +214,8 @@ TEST(SpeedDifferential, SeveralImagesWithLocalTablesAndOffsetsShowTheSameOnBothP
         rows.insert(rows.end(), pixels.begin() + size_t{y} * im.w, pixels.begin() + size_t{y + 1u} * im.w);
       pixels = rows;
     }
-    b.image_data(gifenc::min_code_size_for(bits), gifenc::lzw_encode(pixels, bits), {static_cast<uint8_t>(seed * 13 % 255 + 1)});
+    b.image_data(gifenc::min_code_size_for(bits), gifenc::lzw_encode(pixels, bits),
+                 {static_cast<uint8_t>(seed * 13 % 255 + 1)});
   }
   b.trailer();
   // The same images on a screen of 320 x 200, so that they lie far outside it.
@@ -254,9 +256,11 @@ TEST(SpeedDifferential, PlacementEdgeCasesShowTheSameOnBothPaths) {
       {"a row longer than the segment: the 16-bit offset wraps", placed(320, 200, 0, 0, 40000, 3, 0x00, 120000, 8)},
       {"logical screen of width 0", placed(0, 100, 0, 0, 50, 10, 0x00, 500, 9)},
       {"logical screen of 65,535 x 65,535, a small image", placed(65535, 65535, 100, 100, 64, 64, 0x00, 4096, 10)},
-      {"twice the mode's width: the last pixel one past the row", placed(640, 400, 0, 0, 640, 400, 0x00, 640 * 400, 11)},
+      {"twice the mode's width: the last pixel one past the row",
+       placed(640, 400, 0, 0, 640, 400, 0x00, 640 * 400, 11)},
       {"logical 5 wide (thinning 5 to 3 in no mode, one to one)", placed(5, 3, 0, 0, 5, 3, 0x00, 15, 12)},
-      {"an image at the bottom right that runs past video memory", placed(1280, 1024, 1200, 1000, 2000, 900, 0x00, 2000 * 900, 13)},
+      {"an image at the bottom right that runs past video memory",
+       placed(1280, 1024, 1200, 1000, 2000, 900, 0x00, 2000 * 900, 13)},
   };
   compare_over(files, corpus_cards());
 }
@@ -289,7 +293,8 @@ TEST(SpeedDifferential, CorruptCodeStreamsShowTheSameOnBothPaths) {
   for (uint8_t size = 0; size <= 12; ++size) {
     Bytes noise(900);
     for (auto& byte : noise) byte = static_cast<uint8_t>(r.next());
-    files.push_back({"random codes, code size " + std::to_string(size), raw_image(size, noise, {static_cast<uint8_t>(1 + size * 19)})});
+    files.push_back({"random codes, code size " + std::to_string(size),
+                     raw_image(size, noise, {static_cast<uint8_t>(1 + size * 19)})});
   }
   files.push_back({"code size 200", raw_image(200, gifenc::lzw_encode(gifenc::mixed_content(64, 48, 8, 1), 8))});
   files.push_back({"a chain that overflows the stack", raw_image(2, overflowing_chain(), {5})});
@@ -321,7 +326,8 @@ TEST(SpeedDifferential, CorruptCodeStreamsShowTheSameOnBothPaths) {
     // do).
     Builder b;
     b.header().screen(320, 200, 0xF7).color_table(gifenc::palette(8, 4));
-    b.image_descriptor(0, 0, 320, 200, 0x00).image_data(8, gifenc::lzw_encode(gifenc::mixed_content(320, 200, 8, 4), 8));
+    b.image_descriptor(0, 0, 320, 200, 0x00)
+        .image_data(8, gifenc::lzw_encode(gifenc::mixed_content(320, 200, 8, 4), 8));
     CodeWriter c;
     c.put(4, 3).put(1, 3);
     for (uint16_t code : {7, 3000, 2999, 12, 4000, 1234, 7, 6, 9, 2222, 3333}) c.put(code, 12);
@@ -329,7 +335,8 @@ TEST(SpeedDifferential, CorruptCodeStreamsShowTheSameOnBothPaths) {
     for (int i = 0; i < 3; ++i) {
       Bytes noise(300);
       for (auto& byte : noise) byte = static_cast<uint8_t>(r.next());
-      b.image_descriptor(static_cast<uint16_t>(20 * i), 0, 80, 60, 0x00).image_data(static_cast<uint8_t>(2 + 3 * i), noise, {40});
+      b.image_descriptor(static_cast<uint16_t>(20 * i), 0, 80, 60, 0x00)
+          .image_data(static_cast<uint8_t>(2 + 3 * i), noise, {40});
     }
     b.trailer();
     files.push_back({"stale entries of an earlier image", b.bytes()});
@@ -341,11 +348,13 @@ TEST(SpeedDifferential, TruncatedAndFlippedFilesShowTheSameOnBothPaths) {
   const Bytes whole = picture(300, 200, 8, true, {100, 255}, 81);
   std::vector<CorpusFile> files;
   for (size_t cut : {size_t{40}, whole.size() / 3, whole.size() / 2, whole.size() - 2})
-    files.push_back({"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut))});
+    files.push_back(
+        {"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut))});
   gifenc::Random r(123);
   for (int i = 0; i < 12; ++i) {
     Bytes flipped = whole;
-    for (int k = 0; k < 1 + i % 4; ++k) flipped[800 + r.below(static_cast<uint32_t>(flipped.size() - 800))] ^= static_cast<uint8_t>(1u << r.below(8));
+    for (int k = 0; k < 1 + i % 4; ++k)
+      flipped[800 + r.below(static_cast<uint32_t>(flipped.size() - 800))] ^= static_cast<uint8_t>(1u << r.below(8));
     files.push_back({"byte flips " + std::to_string(i), flipped});
   }
   compare_over(files, corpus_cards());
@@ -357,8 +366,8 @@ TEST(SpeedDifferential, TheBenchmarkFilesShowTheSameOnBothPaths) {
   for (const speed_corpus::BenchFile& f : speed_corpus::benchmark_files()) {
     const uint32_t memory = speed_corpus::memory_for(f.width, f.height);
     compare_over({{f.name, f.bytes}}, {{"VESA, 64 KB granularity", speed_corpus::vesa_card(64, 64, memory)},
-                                      {"VESA, 4 KB granularity", speed_corpus::vesa_card(4, 64, memory)},
-                                      {"VGA, mode 13h", speed_corpus::vga_256k()}});
+                                       {"VESA, 4 KB granularity", speed_corpus::vesa_card(4, 64, memory)},
+                                       {"VGA, mode 13h", speed_corpus::vga_256k()}});
   }
 }
 
@@ -391,9 +400,9 @@ struct StateAfterBlock {
 };
 
 StateAfterBlock state_now() {
-  return {accumulator, codemask,   bitcount, ccsize, decompression, last_data,  first_code, code_limit,
-          next_code,   input_code, last_code, stack_pointer, plot_x, plot_y, physical_x, physical_y,
-          px,          plot_pass,  frame_buffer_ptr.offset, bytes_til_eow};
+  return {accumulator, codemask,   bitcount,   ccsize,    decompression,           last_data,    first_code,
+          code_limit,  next_code,  input_code, last_code, stack_pointer,           plot_x,       plot_y,
+          physical_x,  physical_y, px,         plot_pass, frame_buffer_ptr.offset, bytes_til_eow};
 }
 
 // Decodes `data` (code size `min`) as display_image would, in blocks of the

@@ -23,8 +23,8 @@ void set_table(const std::vector<Size>& vesa) {
   ModeList[0] = VideoModeEntry{320, 320, 200, 256, 0x13, 0xA000, 0, 0, 0, InitVga8bitPacked, PlotVga8bitPacked};
   ModeCount = 1;
   for (const Size& s : vesa) {
-    ModeList[ModeCount++] =
-        VideoModeEntry{s.width, s.width, s.height, 256, s.mode, 0xA000, 0, 64, 64, InitVesa8bitPacked, PlotVesa8bitPacked};
+    ModeList[ModeCount++] = VideoModeEntry{
+        s.width, s.width, s.height, 256, s.mode, 0xA000, 0, 64, 64, InitVesa8bitPacked, PlotVesa8bitPacked};
   }
 }
 

@@ -31,8 +31,8 @@ pc::Card card_of(std::vector<uint16_t> list, std::map<uint16_t, pc::VbeRecord> r
 // --- granularity 0 -----------------------------------------------------------------
 
 TEST(OpenChoices, AModeWithGranularityZeroIsLeftOutOfTheTable) {
-  TestMachine pc(card_of({0x101, 0x103, 0xFFFF},
-                         {{0x101, packed(640, 480, 640, 64, 0)}, {0x103, packed(800, 600, 800, 64, 64)}}));
+  TestMachine pc(
+      card_of({0x101, 0x103, 0xFFFF}, {{0x101, packed(640, 480, 640, 64, 0)}, {0x103, packed(800, 600, 800, 64, 64)}}));
   query_video();
   ASSERT_EQ(ModeCount, 2);
   EXPECT_EQ(ModeList[1].video_mode, 0x103);
@@ -243,7 +243,8 @@ TEST(BadInput, RowsBeyondThePromisedHeightGoOnBelowTheImage) {
     ASSERT_EQ(o.frames.size(), 1u);
     for (int k = 0; k < 5; ++k)
       for (int x = 0; x < 10; ++x)
-        ASSERT_EQ(o.frames[0].pixels[c.rows[k] * 320 + x], k + 1) << (c.interlaced ? "interlaced" : "plain") << " row " << k;
+        ASSERT_EQ(o.frames[0].pixels[c.rows[k] * 320 + x], k + 1)
+            << (c.interlaced ? "interlaced" : "plain") << " row " << k;
   }
 }
 

@@ -151,14 +151,15 @@ TEST(Pictures, WellFormedFilesShownOneToOneMatchGiflib) {
   std::vector<PictureCase> cases;
   cases.push_back({"mode 13h, image inside the screen", picture_of(320, 200, {image_of(37, 21, 150, 90)}),
                    pc::vga_card(), 0x13, 320, 200});
-  cases.push_back({"mode 13h, interlaced", picture_of(320, 200, {image_of(3, 5, 301, 187, true)}), pc::vga_card(),
-                   0x13, 320, 200});
+  cases.push_back(
+      {"mode 13h, interlaced", picture_of(320, 200, {image_of(3, 5, 301, 187, true)}), pc::vga_card(), 0x13, 320, 200});
   cases.push_back({"640x480 at 64 KB granularity", picture_of(640, 480, {image_of(0, 0, 640, 480)}),
                    pc::default_vesa_card(), 0x101, 640, 480});
   cases.push_back({"640x480 at 4 KB granularity", picture_of(640, 480, {image_of(0, 0, 640, 480)}),
                    card_with_granularity(4), 0x101, 640, 480});
-  cases.push_back({"1024x768 at 64 KB granularity, interlaced", picture_of(1024, 768, {image_of(0, 0, 1024, 768, true)}),
-                   pc::default_vesa_card(), 0x105, 1024, 768});
+  cases.push_back({"1024x768 at 64 KB granularity, interlaced",
+                   picture_of(1024, 768, {image_of(0, 0, 1024, 768, true)}), pc::default_vesa_card(), 0x105, 1024,
+                   768});
   cases.push_back({"1024x768 at 4 KB granularity, off-centre", picture_of(1024, 768, {image_of(101, 77, 900, 650)}),
                    card_with_granularity(4), 0x105, 1024, 768});
   cases.push_back({"500x300 in 640x400", picture_of(500, 300, {image_of(0, 0, 500, 300)}), pc::default_vesa_card(),

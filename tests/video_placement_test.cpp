@@ -63,11 +63,7 @@ TEST(Placement, InterlacedRowsComeInTheFourPassOrder) {
     std::vector<uint32_t> want;
   };
   const Case cases[] = {
-      {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
-      {4, {0, 2, 1, 3}},
-      {3, {0, 2, 1}},
-      {2, {0, 1}},
-      {1, {0}},
+      {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}}, {4, {0, 2, 1, 3}}, {3, {0, 2, 1}}, {2, {0, 1}}, {1, {0}},
   };
   for (const auto& c : cases) {
     set_mode(320, 200);

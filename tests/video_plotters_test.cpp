@@ -53,7 +53,11 @@ TEST(VgaPlotter, ScreenPositionsBecomeOffsetsInSegmentA000) {
     uint16_t offset;
   };
   const Case cases[] = {
-      {0, 0, 0x0000}, {319, 199, 0xF9FF}, {5, 1, 325}, {0, 204, 0xFF00}, {64, 204, 0xFF40},
+      {0, 0, 0x0000},
+      {319, 199, 0xF9FF},
+      {5, 1, 325},
+      {0, 204, 0xFF00},
+      {64, 204, 0xFF40},
       {0, 205, 64},  // past 65,535: wraps to the start of the segment
       {70000, 0, static_cast<uint16_t>(70000)},
   };
@@ -262,7 +266,8 @@ TEST(VesaPlotter, NarrowerModesKeepTheWorkedPixels) {
     ASSERT_EQ(physical_width, c.mode_w);
     for (uint32_t i = 0; i < c.screen_w; ++i) plot_pixel(colour_of(i));
     for (size_t column = 0; column < c.kept.size(); ++column)
-      EXPECT_EQ(vram(pc, column), colour_of(c.kept[column])) << c.screen_w << " in " << c.mode_w << ", column " << column;
+      EXPECT_EQ(vram(pc, column), colour_of(c.kept[column]))
+          << c.screen_w << " in " << c.mode_w << ", column " << column;
   }
 }
 

@@ -60,7 +60,7 @@ class TestMachine {
 // A 256-colour packed-pixel mode record written out field by field, window A
 // read/write at `segment`, for cards a test makes up.
 inline pc::VbeRecord packed(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb,
-                     uint16_t granularity_kb, uint16_t segment = 0xA000) {
+                            uint16_t granularity_kb, uint16_t segment = 0xA000) {
   pc::VbeRecord r{};
   auto word = [&r](size_t at, uint16_t v) {
     r[at] = static_cast<uint8_t>(v);

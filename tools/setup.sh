@@ -3,7 +3,7 @@
 # packages; does nothing when everything is there already.
 set -euo pipefail
 packages=(
-  g++ clang cmake make pkg-config
+  g++ clang clang-format cmake make pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libsdl2-dev
   libgif-dev            # giflib: the tests' and benchmarks' reference decoder

@@ -13,11 +13,16 @@ bool take_value(const std::string& arg, const std::string& name, std::string* va
 }
 
 bool parse_display(const std::string& value, frontend::Display* display) {
-  if (value == "auto") *display = frontend::Display::automatic;
-  else if (value == "window") *display = frontend::Display::window;
-  else if (value == "terminal") *display = frontend::Display::terminal;
-  else if (value == "none") *display = frontend::Display::none;
-  else return false;
+  if (value == "auto")
+    *display = frontend::Display::automatic;
+  else if (value == "window")
+    *display = frontend::Display::window;
+  else if (value == "terminal")
+    *display = frontend::Display::terminal;
+  else if (value == "none")
+    *display = frontend::Display::none;
+  else
+    return false;
   return true;
 }
 
@@ -80,15 +85,19 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
       }
       options->snapshot_dir = value;
     } else if (take_value(arg, "adapter", &value)) {
-      if (value == "vesa") options->machine.card = pc::default_vesa_card();
-      else if (value == "vga") options->machine.card = pc::vga_card();
+      if (value == "vesa")
+        options->machine.card = pc::default_vesa_card();
+      else if (value == "vga")
+        options->machine.card = pc::vga_card();
       else {
         *error = "vistaro: --adapter takes vesa or vga, not '" + value + "'";
         return false;
       }
     } else if (take_value(arg, "clock", &value)) {
-      if (value == "real") options->machine.virtual_clock = false;
-      else if (value == "virtual") options->machine.virtual_clock = true;
+      if (value == "real")
+        options->machine.virtual_clock = false;
+      else if (value == "virtual")
+        options->machine.virtual_clock = true;
       else {
         *error = "vistaro: --clock takes real or virtual, not '" + value + "'";
         return false;

@@ -8,10 +8,10 @@
 #include "pc/dos.h"
 
 // --- file loop -------------------------------------------------------------
-extern dos::ffblk ffblk;       // the find record, alive for the whole run
-extern uint8_t rolling_demo;   // 1 with the option /r
-extern int16_t file_handle;    // DOS handle of the file being shown; < 0: failed
-extern uint8_t* stack_area;    // the 4,100-byte LZW output stack (far heap)
+extern dos::ffblk ffblk;      // the find record, alive for the whole run
+extern uint8_t rolling_demo;  // 1 with the option /r
+extern int16_t file_handle;   // DOS handle of the file being shown; < 0: failed
+extern uint8_t* stack_area;   // the 4,100-byte LZW output stack (far heap)
 
 // --- console state found at start-up --------------------------------------
 extern char* CurrentWorkingDirectory;  // "C:\PATH", 128-byte far heap block

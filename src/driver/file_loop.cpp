@@ -1,9 +1,10 @@
 // The program's entry: banner and arguments, the start-up that makes the
 // file specification's drive and directory current, and the loop that shows
 // every matching file with a pause between files.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "driver/driver.h"
 #include "gif/gif.h"

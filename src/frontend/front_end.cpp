@@ -40,12 +40,10 @@ void hold_standard_descriptors() {
 }
 }  // namespace
 
-std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested,
-                                    std::string* error) {
+std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested, std::string* error) {
   hold_standard_descriptors();
   switch (options.display) {
-    case Display::none:
-      return std::make_unique<NoneHost>();
+    case Display::none: return std::make_unique<NoneHost>();
     case Display::window: {
 #if VISTARO_HAVE_SDL2
       std::string why;

@@ -21,8 +21,7 @@ struct Options {
 
 // The host for `options`, or null with a message in *error (the process then
 // ends with status 2). `snapshot_requested` lets automatic fall back to none.
-std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested,
-                                    std::string* error);
+std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested, std::string* error);
 
 // Machine options of the front ends for --help (one line each).
 const char* help_text();

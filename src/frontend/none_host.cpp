@@ -31,15 +31,10 @@ std::optional<uint8_t> NoneHost::read_key(int timeout_ms) {
       wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
     }
     switch (wait_readable(input_fd_, signals_.wake_fd(), wait)) {
-      case Ready::timeout:
-        return std::nullopt;
-      case Ready::woken:
-        continue;
-      case Ready::closed:
-        input_ended_ = true;
-        return std::nullopt;
-      case Ready::data:
-        break;
+      case Ready::timeout: return std::nullopt;
+      case Ready::woken: continue;
+      case Ready::closed: input_ended_ = true; return std::nullopt;
+      case Ready::data: break;
     }
     uint8_t byte = 0;
     const ssize_t n = read(input_fd_, &byte, 1);

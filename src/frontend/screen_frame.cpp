@@ -11,8 +11,7 @@ bool capture(const pc::Adapter& adapter, Frame* frame) {
     frame->mode = adapter.mode();
     return changed;
   }
-  bool changed = frame->mode != adapter.mode() || frame->width != adapter.width() ||
-                 frame->height != adapter.height();
+  bool changed = frame->mode != adapter.mode() || frame->width != adapter.width() || frame->height != adapter.height();
   frame->mode = adapter.mode();
   frame->width = adapter.width();
   frame->height = adapter.height();

@@ -22,8 +22,8 @@ constexpr uint8_t expand_dac(uint8_t v) {
 struct Frame {
   uint16_t mode = 3;
   int width = 0, height = 0;
-  uint32_t aspect_x = 1, aspect_y = 1;  // pixel width:height on a 4:3 monitor
-  std::vector<uint8_t> pixels;          // width x height colour indices
+  uint32_t aspect_x = 1, aspect_y = 1;            // pixel width:height on a 4:3 monitor
+  std::vector<uint8_t> pixels;                    // width x height colour indices
   std::array<std::array<uint8_t, 3>, 256> rgb{};  // expanded DAC colours
   bool empty() const { return width <= 0 || height <= 0; }
   uint32_t argb(uint8_t index) const {

@@ -38,8 +38,7 @@ bool write_png_file(const pc::Adapter& adapter, std::FILE* file, PngFailure* fai
   uint32_t aspect_x = 1, aspect_y = 1;
   adapter.pixel_aspect(&aspect_x, &aspect_y);
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, on_png_error,
-                                            on_png_warning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, on_png_error, on_png_warning);
   if (png == nullptr) {
     std::snprintf(failure->message, sizeof failure->message, "out of memory");
     return false;
@@ -51,8 +50,8 @@ bool write_png_file(const pc::Adapter& adapter, std::FILE* file, PngFailure* fai
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, adapter.width(), adapter.height(), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, adapter.width(), adapter.height(), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
   // pHYs counts pixels per unit: pixels aspect_x wide and aspect_y high fit
   // aspect_y across and aspect_x down the same length.

@@ -16,9 +16,7 @@ void SnapshotHost::take_snapshot(const pc::Adapter& adapter) {
   if (last_hash_ == hash) return;
   char name[32];
   std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(written_ + 1));
-  const std::string path = directory_.empty() || directory_.back() == '/'
-                               ? directory_ + name
-                               : directory_ + "/" + name;
+  const std::string path = directory_.empty() || directory_.back() == '/' ? directory_ + name : directory_ + "/" + name;
   std::string error;
   if (!write_png_snapshot(adapter, path, &error)) {
     if (!error_reported_) {

@@ -23,7 +23,8 @@ class StopSignals {
 
  private:
   bool hangup_;
-  struct sigaction old_int_{}, old_term_{}, old_hup_{};
+  struct sigaction old_int_ {
+  }, old_term_{}, old_hup_{};
 };
 
 }  // namespace frontend

@@ -58,7 +58,8 @@ TerminalEnvironment environment_from_process() {
 
 bool TerminalAnswers::has_sixel() const {
   // The first parameter is the terminal class (62, 63, 64, 65...); 4 among the rest.
-  return device_attributes && attributes.size() > 1 && std::find(attributes.begin() + 1, attributes.end(), 4) != attributes.end();
+  return device_attributes && attributes.size() > 1 &&
+         std::find(attributes.begin() + 1, attributes.end(), 4) != attributes.end();
 }
 
 std::string capability_queries(const TerminalEnvironment& env) {
@@ -67,15 +68,15 @@ std::string capability_queries(const TerminalEnvironment& env) {
   // kitty query would only reach tmux, which does not show kitty images.
   const bool plain = env.term == "linux" || env.term == "dumb" || env.term.empty();
   if (!plain && !env.tmux) q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  q += "\x1b[16t";       // cell size in pixels
-  q += "\x1b[14t";       // text area in pixels
+  q += "\x1b[16t";  // cell size in pixels
+  q += "\x1b[14t";  // text area in pixels
   if (!plain) {
     // The Linux console knows no intermediate bytes and would print the "p".
     q += "\x1b[>q";     // terminal name and version
     q += "\x1b[?25$p";  // is the cursor visible?
     q += "\x1b[?7$p";   // is autowrap on?
   }
-  q += "\x1b[c";         // primary device attributes: answered by all, so last
+  q += "\x1b[c";  // primary device attributes: answered by all, so last
   return q;
 }
 
@@ -154,8 +155,8 @@ TerminalAnswers parse_answers(std::string_view bytes) {
 Graphics choose_graphics(const TerminalEnvironment& env, const TerminalAnswers& answers) {
   if (!env.tmux) {
     if (answers.kitty_graphics) return Graphics::kitty;
-    const bool iterm = env.term_program == "iTerm.app" || env.lc_terminal == "iTerm2" ||
-                       answers.version.rfind("iTerm2", 0) == 0;
+    const bool iterm =
+        env.term_program == "iTerm.app" || env.lc_terminal == "iTerm2" || answers.version.rfind("iTerm2", 0) == 0;
     if (iterm) return Graphics::iterm;
   }
   // Inside tmux the answer comes from tmux itself: it shows sixel only when

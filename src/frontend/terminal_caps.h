@@ -22,12 +22,12 @@ struct TerminalEnvironment {
 TerminalEnvironment environment_from_process();
 
 struct TerminalAnswers {
-  bool device_attributes = false;  // the primary device attributes came back
-  std::vector<int> attributes;     // their parameters (4: sixel)
-  bool kitty_graphics = false;     // the kitty graphics query was answered OK
-  int cell_w = 0, cell_h = 0;      // CSI 16 t: cell size in pixels
+  bool device_attributes = false;        // the primary device attributes came back
+  std::vector<int> attributes;           // their parameters (4: sixel)
+  bool kitty_graphics = false;           // the kitty graphics query was answered OK
+  int cell_w = 0, cell_h = 0;            // CSI 16 t: cell size in pixels
   int text_area_w = 0, text_area_h = 0;  // CSI 14 t: text area in pixels
-  std::string version;             // XTVERSION, e.g. "iTerm2 3.5.0"
+  std::string version;                   // XTVERSION, e.g. "iTerm2 3.5.0"
   // DECRQM answers for cursor visibility (25) and autowrap (7): set/reset.
   std::optional<bool> cursor_visible, autowrap;
   bool has_sixel() const;

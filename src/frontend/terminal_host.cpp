@@ -21,7 +21,7 @@ constexpr uint32_t kKittyImageId = 0x56495354;  // "VIST"
 }  // namespace
 
 TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
-    : options_(options), input_fd_(input_fd), output_fd_(output_fd) {
+    : options_(options), input_fd_(input_fd) {
   session_ = std::make_unique<TerminalSession>(input_fd, output_fd);
   env_ = environment_from_process();
   if (session_->raw()) {
@@ -100,15 +100,9 @@ void TerminalHost::draw(const pc::Adapter& adapter, bool force) {
   session_->write(out);
   std::string image;
   switch (graphics_) {
-    case Graphics::kitty:
-      image = kitty_image(encode_png(frame_), place.cols, place.rows, kKittyImageId);
-      break;
-    case Graphics::iterm:
-      image = iterm_image(encode_png(frame_), place.cols, place.rows);
-      break;
-    default:
-      image = sixel_image(frame_, place.px_w, place.px_h);
-      break;
+    case Graphics::kitty: image = kitty_image(encode_png(frame_), place.cols, place.rows, kKittyImageId); break;
+    case Graphics::iterm: image = iterm_image(encode_png(frame_), place.cols, place.rows); break;
+    default: image = sixel_image(frame_, place.px_w, place.px_h); break;
   }
   if (!session_->write_image(image)) need_full_ = true;
 }
@@ -117,13 +111,9 @@ void TerminalHost::read_input(int timeout_ms) {
   if (input_ended_) return;
   switch (wait_readable(input_fd_, signals_.wake_fd(), timeout_ms)) {
     case Ready::timeout:
-    case Ready::woken:
-      return;
-    case Ready::closed:
-      input_ended_ = true;
-      return;
-    case Ready::data:
-      break;
+    case Ready::woken: return;
+    case Ready::closed: input_ended_ = true; return;
+    case Ready::data: break;
   }
   uint8_t buffer[256];
   const ssize_t n = read(input_fd_, buffer, sizeof buffer);

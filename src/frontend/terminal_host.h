@@ -43,7 +43,7 @@ class TerminalHost : public pc::Host {
   void look_around(const pc::Adapter* adapter);
 
   Options options_;
-  int input_fd_, output_fd_;
+  int input_fd_;
   bool input_ended_ = false;
   StopSignals signals_{false};
   std::unique_ptr<TerminalSession> session_;

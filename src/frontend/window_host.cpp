@@ -99,8 +99,8 @@ void WindowHost::size_window_for_mode() {
   shown_w_ = frame_.width;
   shown_h_ = frame_.height;
   if (full_screen_) return;
-  const Size shape = display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
-                                   options_.square_pixels);
+  const Size shape =
+      display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
   SDL_Rect usable{0, 0, 1024, 768};
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_GetDisplayUsableBounds(display, &usable);
@@ -179,8 +179,8 @@ void WindowHost::draw() {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const Size shape = display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
-                                   options_.square_pixels);
+  const Size shape =
+      display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
   const Rect target = fit(shape, {out_w, out_h});
   if (target.w > 0 && target.h > 0) {
     SDL_RendererInfo info{};
@@ -238,11 +238,16 @@ void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
     pc::Machine::current().request_stop();  // Ctrl-C, Ctrl-Break
     return;
   }
-  if (enter) keys_.push_back(13);
-  else if (sym == SDLK_ESCAPE) keys_.push_back(27);
-  else if (sym == SDLK_BACKSPACE) keys_.push_back(8);
-  else if (sym == SDLK_TAB) keys_.push_back(9);
-  else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) keys_.push_back(uint8_t(sym - SDLK_a + 1));
+  if (enter)
+    keys_.push_back(13);
+  else if (sym == SDLK_ESCAPE)
+    keys_.push_back(27);
+  else if (sym == SDLK_BACKSPACE)
+    keys_.push_back(8);
+  else if (sym == SDLK_TAB)
+    keys_.push_back(9);
+  else if (ctrl && sym >= SDLK_a && sym <= SDLK_z)
+    keys_.push_back(uint8_t(sym - SDLK_a + 1));
   // Printable keys arrive as text input.
 }
 
@@ -252,9 +257,7 @@ void WindowHost::handle_events(int wait_ms) {
   bool redraw = false;
   while (got) {
     switch (event.type) {
-      case SDL_QUIT:
-        pc::Machine::current().request_stop();
-        break;
+      case SDL_QUIT: pc::Machine::current().request_stop(); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) pc::Machine::current().request_stop();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -262,20 +265,15 @@ void WindowHost::handle_events(int wait_ms) {
           redraw = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        redraw = true;
-        break;
-      case SDL_KEYDOWN:
-        on_key(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.scancode);
-        break;
+      case SDL_RENDER_DEVICE_RESET: redraw = true; break;
+      case SDL_KEYDOWN: on_key(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.scancode); break;
       case SDL_TEXTINPUT:
         for (const char* c = event.text.text; *c != '\0'; ++c) {
           const auto byte = static_cast<unsigned char>(*c);
           if (byte >= 0x20 && byte < 0x7F) keys_.push_back(byte);
         }
         break;
-      default:
-        break;
+      default: break;
     }
     got = SDL_PollEvent(&event) != 0;
   }

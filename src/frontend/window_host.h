@@ -66,7 +66,7 @@ class WindowHost : public pc::Host {
   bool uploaded_ = false;
   bool full_screen_ = false;
   uint64_t last_present_ms_ = 0;
-  int shown_w_ = 0, shown_h_ = 0;  // the mode size the window was sized for
+  int shown_w_ = 0, shown_h_ = 0;         // the mode size the window was sized for
   const pc::Adapter* adapter_ = nullptr;  // the machine's, for screenshots
   std::deque<uint8_t> keys_;
   std::unique_ptr<Beeper> beeper_;

@@ -1,11 +1,11 @@
 // The LZW decoder of GIF image data.
 #include "lzw/lzw.h"
-#include "lzw/lzw_internal.h"
 
 #include <cassert>
 #include <cstring>
 
 #include "driver/driver.h"
+#include "lzw/lzw_internal.h"
 #include "video/video.h"
 
 // --- DecoderState ----------------------------------------------------------

@@ -23,17 +23,17 @@
 
 // --- DecoderState ----------------------------------------------------------
 // The start values that display_image sets:
-extern uint32_t accumulator;   // bits not yet consumed; the oldest is bit 0
-extern uint8_t bitcount;       // valid bits in accumulator, 0..19
-extern uint16_t code_size;     // the image's LZW minimum code size, 0..11 when decoded
-extern uint16_t clear_code;    // 2^code_size
-extern uint16_t end_of_data;   // clear_code + 1
-extern uint8_t decompression;  // 1 until the end-of-information code
-extern uint8_t* stack_pointer; // next free byte of stack_area
+extern uint32_t accumulator;    // bits not yet consumed; the oldest is bit 0
+extern uint8_t bitcount;        // valid bits in accumulator, 0..19
+extern uint16_t code_size;      // the image's LZW minimum code size, 0..11 when decoded
+extern uint16_t clear_code;     // 2^code_size
+extern uint16_t end_of_data;    // clear_code + 1
+extern uint8_t decompression;   // 1 until the end-of-information code
+extern uint8_t* stack_pointer;  // next free byte of stack_area
 // Set by reset_decompression and the table's growth:
-extern uint8_t ccsize;         // current code width, code_size + 1 .. 12
-extern uint16_t code_limit;    // 2^ccsize; the width grows when next_code reaches it
-extern uint16_t next_code;     // the next free table entry, end_of_data + 1 .. 4,096
+extern uint8_t ccsize;       // current code width, code_size + 1 .. 12
+extern uint16_t code_limit;  // 2^ccsize; the width grows when next_code reaches it
+extern uint16_t next_code;   // the next free table entry, end_of_data + 1 .. 4,096
 
 // The code table holds 4,096 entries (codes of at most 12 bits); the output
 // stack (stack_area, allocated by the driver) holds 4,100 bytes.

@@ -8,11 +8,11 @@
 #include "lzw/lzw.h"
 
 // --- DecoderState, the part that the header does not share -----------------
-extern uint32_t codemask;   // 2^ccsize - 1
-extern uint16_t input_code; // the code being processed
-extern uint16_t last_code;  // the code processed before it
-extern uint8_t last_data;   // first byte of the string emitted last
-extern uint8_t first_code;  // 1 while the next code is the first after a reset
+extern uint32_t codemask;    // 2^ccsize - 1
+extern uint16_t input_code;  // the code being processed
+extern uint16_t last_code;   // the code processed before it
+extern uint8_t last_data;    // first byte of the string emitted last
+extern uint8_t first_code;   // 1 while the next code is the first after a reset
 
 // One string of the table: the string of `prefix`, then the low 8 bits of
 // `suffix`. Entries 0..clear_code-1 are the roots.

@@ -27,12 +27,12 @@ void fill_hue_block(Dac& dac, int first, const uint8_t (&level)[5]) {
     const uint8_t up = level[step], down = level[4 - step], lo = level[0], hi = level[4];
     std::array<uint8_t, 3> rgb{};
     switch (leg) {
-      case 0: rgb = {up, lo, hi}; break;    // blue -> magenta: red rises
-      case 1: rgb = {hi, lo, down}; break;  // magenta -> red: blue falls
-      case 2: rgb = {hi, up, lo}; break;    // red -> yellow: green rises
-      case 3: rgb = {down, hi, lo}; break;  // yellow -> green: red falls
-      case 4: rgb = {lo, hi, up}; break;    // green -> cyan: blue rises
-      default: rgb = {lo, down, hi}; break; // cyan -> blue: green falls
+      case 0: rgb = {up, lo, hi}; break;     // blue -> magenta: red rises
+      case 1: rgb = {hi, lo, down}; break;   // magenta -> red: blue falls
+      case 2: rgb = {hi, up, lo}; break;     // red -> yellow: green rises
+      case 3: rgb = {down, hi, lo}; break;   // yellow -> green: red falls
+      case 4: rgb = {lo, hi, up}; break;     // green -> cyan: blue rises
+      default: rgb = {lo, down, hi}; break;  // cyan -> blue: green falls
     }
     dac[first + i] = rgb;
   }
@@ -54,11 +54,9 @@ Dac build_default_palette() {
   for (int i = 0; i < 16; ++i) dac[16 + i] = {kGrey[i], kGrey[i], kGrey[i]};
   // 32-247: three intensities, each at high, medium and low saturation.
   static constexpr uint8_t kLevels[9][5] = {
-      {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F},
-      {0x2D, 0x31, 0x36, 0x3A, 0x3F}, {0x00, 0x07, 0x0E, 0x15, 0x1C},
-      {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
-      {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10},
-      {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
+      {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F}, {0x2D, 0x31, 0x36, 0x3A, 0x3F},
+      {0x00, 0x07, 0x0E, 0x15, 0x1C}, {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
+      {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10}, {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
   };
   for (int b = 0; b < 9; ++b) fill_hue_block(dac, 32 + 24 * b, kLevels[b]);
   // 248-255 stay black.
@@ -74,8 +72,7 @@ const Dac& default_vga_palette() {
   return table;
 }
 
-Adapter::Adapter(Card card)
-    : card_(std::move(card)), vram_(size_t{card_.video_memory_bytes} + kWindowSpan) {
+Adapter::Adapter(Card card) : card_(std::move(card)), vram_(size_t{card_.video_memory_bytes} + kWindowSpan) {
   write_video_rom(card_);
   set_bios_mode(3);
 }
@@ -189,8 +186,7 @@ void Adapter::set_palette_register(uint8_t index, uint8_t value) {
 }
 
 void Adapter::pixel_aspect(uint32_t* x, uint32_t* y) const {
-  const bool tall_pixels = graphics_ && ((width_ == 320 && height_ == 200) ||
-                                         (width_ == 640 && height_ == 400));
+  const bool tall_pixels = graphics_ && ((width_ == 320 && height_ == 200) || (width_ == 640 && height_ == 400));
   *x = tall_pixels ? 5 : 1;
   *y = tall_pixels ? 6 : 1;
 }

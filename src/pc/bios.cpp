@@ -124,9 +124,7 @@ class VideoBios {
 
   // Writes a record byte by byte through the address space, the offset
   // wrapping within ES as a real-mode write would.
-  void put_byte(uint16_t offset, uint8_t value) {
-    *MK_FP(s_.es, static_cast<uint16_t>(r_.x.di + offset)) = value;
-  }
+  void put_byte(uint16_t offset, uint8_t value) { *MK_FP(s_.es, static_cast<uint16_t>(r_.x.di + offset)) = value; }
   void put_word(uint16_t offset, uint16_t value) {
     put_byte(offset, static_cast<uint8_t>(value));
     put_byte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
@@ -206,8 +204,7 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
   if (intno == 0x10) {
     VideoBios(machine, r, s).call();
   } else {
-    machine.log({static_cast<uint8_t>(intno), r.x.ax, r.x.bx, r.x.cx, r.x.dx, s.es, r.x.di,
-                 "unhandled"});
+    machine.log({static_cast<uint8_t>(intno), r.x.ax, r.x.bx, r.x.cx, r.x.dx, s.es, r.x.di, "unhandled"});
   }
   *out = r;
   return out->x.ax;

@@ -21,8 +21,7 @@ struct ModeShape {
   uint8_t char_height;
 };
 
-VbeRecord make_record(const ModeShape& shape, uint16_t window_kb, uint16_t granularity_kb,
-                      uint8_t image_pages) {
+VbeRecord make_record(const ModeShape& shape, uint16_t window_kb, uint16_t granularity_kb, uint8_t image_pages) {
   using namespace mode_info;
   VbeRecord r{};
   set_record_word(r, kModeAttributes, kGraphicsModeAttributes);
@@ -59,8 +58,8 @@ VbeRecord make_record(const ModeShape& shape, uint16_t window_kb, uint16_t granu
 // Further whole screens that fit in the card's memory (0..255).
 uint8_t image_pages(const ModeShape& shape, uint32_t memory_bytes) {
   // Planar modes keep one plane's worth per byte of the scan line.
-  const uint32_t screen_bytes = uint32_t{shape.bytes_per_line} * shape.height *
-                                (shape.memory_model == kPlanar ? shape.planes : 1);
+  const uint32_t screen_bytes =
+      uint32_t{shape.bytes_per_line} * shape.height * (shape.memory_model == kPlanar ? shape.planes : 1);
   const uint32_t screens = memory_bytes / screen_bytes;
   return static_cast<uint8_t>(std::min<uint32_t>(screens == 0 ? 0 : screens - 1, 255));
 }
@@ -74,20 +73,15 @@ Card default_vesa_card() {
   };
   // number   width height bytes/line planes bits model         char height
   static constexpr Mode kModes[] = {
-      {0x100, {640, 400, 640, 1, 8, kPackedPixel, 16}},
-      {0x101, {640, 480, 640, 1, 8, kPackedPixel, 16}},
-      {0x102, {800, 600, 100, 4, 4, kPlanar, 16}},
-      {0x103, {800, 600, 800, 1, 8, kPackedPixel, 16}},
-      {0x104, {1024, 768, 128, 4, 4, kPlanar, 16}},
-      {0x105, {1024, 768, 1024, 1, 8, kPackedPixel, 16}},
-      {0x107, {1280, 1024, 1280, 1, 8, kPackedPixel, 16}},
-      {0x10F, {320, 200, 960, 1, 24, kDirectColor, 8}},
+      {0x100, {640, 400, 640, 1, 8, kPackedPixel, 16}},    {0x101, {640, 480, 640, 1, 8, kPackedPixel, 16}},
+      {0x102, {800, 600, 100, 4, 4, kPlanar, 16}},         {0x103, {800, 600, 800, 1, 8, kPackedPixel, 16}},
+      {0x104, {1024, 768, 128, 4, 4, kPlanar, 16}},        {0x105, {1024, 768, 1024, 1, 8, kPackedPixel, 16}},
+      {0x107, {1280, 1024, 1280, 1, 8, kPackedPixel, 16}}, {0x10F, {320, 200, 960, 1, 24, kDirectColor, 8}},
   };
   Card card;
   for (const Mode& mode : kModes) {
     card.mode_list.push_back(mode.number);
-    card.mode_records[mode.number] =
-        make_record(mode.shape, 64, 64, image_pages(mode.shape, card.video_memory_bytes));
+    card.mode_records[mode.number] = make_record(mode.shape, 64, 64, image_pages(mode.shape, card.video_memory_bytes));
   }
   card.mode_list.push_back(0xFFFF);
   return card;
@@ -99,10 +93,9 @@ Card vga_card() {
   return card;
 }
 
-VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line,
-                             uint16_t window_kb, uint16_t granularity_kb) {
-  return make_record({width, height, bytes_per_line, 1, 8, kPackedPixel, 16}, window_kb,
-                     granularity_kb, 0);
+VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb,
+                             uint16_t granularity_kb) {
+  return make_record({width, height, bytes_per_line, 1, 8, kPackedPixel, 16}, window_kb, granularity_kb, 0);
 }
 
 }  // namespace pc

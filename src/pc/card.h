@@ -42,18 +42,16 @@ struct Card {
 
 // Offsets of the fields in the VBE records that the adapter and BIOS use.
 namespace vbe_info {  // controller information, function 4F00h
-inline constexpr int kSignature = 0, kVersion = 4, kOemStringPtr = 6, kCapabilities = 10,
-                     kVideoModePtr = 14, kTotalMemory = 18, kListInRecord = 0x22;
+inline constexpr int kSignature = 0, kVersion = 4, kOemStringPtr = 6, kCapabilities = 10, kVideoModePtr = 14,
+                     kTotalMemory = 18, kListInRecord = 0x22;
 }  // namespace vbe_info
 namespace mode_info {  // mode information, function 4F01h
-inline constexpr int kModeAttributes = 0, kWinAAttributes = 2, kWinBAttributes = 3,
-                     kWinGranularity = 4, kWinSize = 6, kWinASegment = 8, kWinBSegment = 10,
-                     kWinFuncPtr = 12, kBytesPerScanLine = 16, kXResolution = 18,
-                     kYResolution = 20, kXCharSize = 22, kYCharSize = 23, kNumberOfPlanes = 24,
-                     kBitsPerPixel = 25, kNumberOfBanks = 26, kMemoryModel = 27, kBankSize = 28,
-                     kNumberOfImagePages = 29, kRedMaskSize = 31, kRedFieldPosition = 32,
-                     kGreenMaskSize = 33, kGreenFieldPosition = 34, kBlueMaskSize = 35,
-                     kBlueFieldPosition = 36;
+inline constexpr int kModeAttributes = 0, kWinAAttributes = 2, kWinBAttributes = 3, kWinGranularity = 4, kWinSize = 6,
+                     kWinASegment = 8, kWinBSegment = 10, kWinFuncPtr = 12, kBytesPerScanLine = 16, kXResolution = 18,
+                     kYResolution = 20, kXCharSize = 22, kYCharSize = 23, kNumberOfPlanes = 24, kBitsPerPixel = 25,
+                     kNumberOfBanks = 26, kMemoryModel = 27, kBankSize = 28, kNumberOfImagePages = 29,
+                     kRedMaskSize = 31, kRedFieldPosition = 32, kGreenMaskSize = 33, kGreenFieldPosition = 34,
+                     kBlueMaskSize = 35, kBlueFieldPosition = 36;
 }  // namespace mode_info
 
 // Little-endian words of a record.
@@ -72,7 +70,7 @@ Card vga_card();
 
 // A 256-colour packed-pixel mode record (attributes 1Bh, window A read/write
 // at A000h, the given window size and granularity in KB).
-VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line,
-                             uint16_t window_kb = 64, uint16_t granularity_kb = 64);
+VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb = 64,
+                             uint16_t granularity_kb = 64);
 
 }  // namespace pc

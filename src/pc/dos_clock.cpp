@@ -25,7 +25,8 @@ uint64_t Clock::real_micros_of_day() const {
   tm local;
   const time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
-  const uint64_t second_of_day = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec > 59 ? 59 : local.tm_sec);
+  const uint64_t second_of_day =
+      uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec > 59 ? 59 : local.tm_sec);
   return second_of_day * 1000000 + uint64_t(now.tv_nsec / 1000);
 }
 

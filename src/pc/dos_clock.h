@@ -41,7 +41,7 @@ class Clock {
 
   bool virtual_;
   Host& host_;
-  uint64_t virtual_micros_;  // of the day, below kMicrosPerDay
+  uint64_t virtual_micros_;          // of the day, below kMicrosPerDay
   uint64_t virtual_elapsed_us_ = 0;  // since the start, for tones
 };
 

@@ -140,7 +140,8 @@ bool Drives::resolve_parent(std::string_view path, char* letter, DosDir* dir, st
   size_t last_separator = std::string_view::npos;
   for (size_t i = 0; i < path.size(); ++i)
     if (is_separator(path[i])) last_separator = i;
-  const std::string_view dir_part = last_separator == std::string_view::npos ? std::string_view{} : path.substr(0, last_separator);
+  const std::string_view dir_part =
+      last_separator == std::string_view::npos ? std::string_view{} : path.substr(0, last_separator);
   *last = std::string(last_separator == std::string_view::npos ? path : path.substr(last_separator + 1));
   size_t start = 0;
   while (start < dir_part.size()) {

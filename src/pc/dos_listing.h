@@ -19,8 +19,8 @@ namespace pc {
 
 struct DirEntry {
   enum class Kind : uint8_t { file, directory, other };  // other: FIFO, socket, device, broken link
-  std::string host;  // the name in the host directory
-  std::string dos;   // its 8.3 name (upper case, possibly an alias)
+  std::string host;                                      // the name in the host directory
+  std::string dos;                                       // its 8.3 name (upper case, possibly an alias)
   Kind kind = Kind::other;
   bool hidden = false;  // a dot-file
 };

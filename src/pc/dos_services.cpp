@@ -14,7 +14,9 @@ namespace {
 pc::Dos& the_dos() { return pc::Machine::current().dos(); }
 }  // namespace
 
-bool find_first(const char* filespec, ffblk* record, uint8_t attrib) { return the_dos().find_first(filespec, record, attrib); }
+bool find_first(const char* filespec, ffblk* record, uint8_t attrib) {
+  return the_dos().find_first(filespec, record, attrib);
+}
 bool find_next(ffblk* record) { return the_dos().find_next(record); }
 uint8_t get_current_drive() { return the_dos().get_current_drive(); }
 bool get_current_directory(uint8_t drive, char* path, size_t capacity) {

@@ -33,13 +33,9 @@ uint8_t* MK_FP(uint16_t segment, uint16_t offset) {
   return &pc::address_space[linear];
 }
 
-uint16_t FP_SEG(const void* far_pointer) {
-  return static_cast<uint16_t>(linear_of(far_pointer, "FP_SEG") >> 4);
-}
+uint16_t FP_SEG(const void* far_pointer) { return static_cast<uint16_t>(linear_of(far_pointer, "FP_SEG") >> 4); }
 
-uint16_t FP_OFF(const void* far_pointer) {
-  return static_cast<uint16_t>(linear_of(far_pointer, "FP_OFF") & 0xF);
-}
+uint16_t FP_OFF(const void* far_pointer) { return static_cast<uint16_t>(linear_of(far_pointer, "FP_OFF") & 0xF); }
 
 uint8_t* window_span(uint16_t segment) {
   pc::Adapter& adapter = pc::Machine::current().adapter();

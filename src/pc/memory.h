@@ -30,9 +30,7 @@ inline constexpr uint32_t kProgramDataBytes = 0x8000;
 // the adapter). Zero at program start.
 extern uint8_t address_space[kAddressSpaceBytes];
 
-constexpr uint32_t linear_address(uint16_t segment, uint16_t offset) {
-  return (uint32_t{segment} << 4) + offset;
-}
+constexpr uint32_t linear_address(uint16_t segment, uint16_t offset) { return (uint32_t{segment} << 4) + offset; }
 
 // Host pointer to byte `offset` of the program's data segment (a constant
 // expression, so it can initialise a program static).

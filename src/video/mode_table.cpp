@@ -125,7 +125,7 @@ void enter_if_usable(uint16_t mode) {
 
 void query_video() {
   //            phys  log   height colors mode  segment  window size gran init               plot
-  ModeList[0] = {320, 320,  200,   256,   0x13, 0xA000,  0,     0,   0,   InitVga8bitPacked, PlotVga8bitPacked};
+  ModeList[0] = {320, 320, 200, 256, 0x13, 0xA000, 0, 0, 0, InitVga8bitPacked, PlotVga8bitPacked};
   ModeCount = 1;
 
   get_controller_info();

@@ -27,9 +27,7 @@ namespace {
 
 // Screen column of every row's start: the left edge scaled to the mode,
 // also in a mode wider than the logical screen.
-uint32_t row_start_column() {
-  return uint32_t{img_des_left} * physical_width / mapping_width(scr_des_width);
-}
+uint32_t row_start_column() { return uint32_t{img_des_left} * physical_width / mapping_width(scr_des_width); }
 
 // Bresenham with the image pixels on the major axis (dx = W) and the screen
 // columns on the minor one (dy = pw); 0 when nothing needs thinning out.

@@ -46,9 +46,9 @@ struct RowPattern {
   uint32_t length = 0;
 };
 RowPattern pattern;
-int32_t term_before[65537];        // px when pixel i of the row arrives (i = length: after the row)
-uint16_t advances_before[65537];   // write position advances made by pixels 0..i-1
-uint16_t advancing_pixel[65536];   // advancing_pixel[k]: the pixel whose step makes advance k
+int32_t term_before[65537];       // px when pixel i of the row arrives (i = length: after the row)
+uint16_t advances_before[65537];  // write position advances made by pixels 0..i-1
+uint16_t advancing_pixel[65536];  // advancing_pixel[k]: the pixel whose step makes advance k
 
 // The pattern for the current image's rows, made when it is not at hand.
 // The row's length and the term's start follow begin_image_placement and
@@ -98,12 +98,12 @@ uint32_t store_thinned(uint8_t* window, uint16_t offset, const uint8_t* pixels, 
 // pixels are byte stores, through which the compiler would otherwise reload
 // every global at every pixel.
 struct RunState {
-  uint8_t* window;   // the 64 KB at frame_buffer_ptr.segment, as mapped now
-  uint16_t offset;   // frame_buffer_ptr.offset
-  uint16_t left;     // bytes_til_eow (VESA)
-  uint32_t column;   // physical_x (VESA)
-  uint32_t x;        // plot_x
-  int32_t term;      // px
+  uint8_t* window;  // the 64 KB at frame_buffer_ptr.segment, as mapped now
+  uint16_t offset;  // frame_buffer_ptr.offset
+  uint16_t left;    // bytes_til_eow (VESA)
+  uint32_t column;  // physical_x (VESA)
+  uint32_t x;       // plot_x
+  int32_t term;     // px
 
   void load(uint16_t segment) {
     window = window_span(segment);

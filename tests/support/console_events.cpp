@@ -31,16 +31,26 @@ std::vector<std::string> console_events(const Outcome& outcome) {
 
 std::vector<std::string> events_from(const std::vector<std::string>& events, const std::string& first) {
   for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i].compare(0, first.size(), first) == 0) return {events.begin() + static_cast<std::ptrdiff_t>(i), events.end()};
+    if (events[i].compare(0, first.size(), first) == 0)
+      return {events.begin() + static_cast<std::ptrdiff_t>(i), events.end()};
   }
   return {};
 }
 
 std::vector<uint8_t> empty_gif(uint16_t width, uint16_t height) {
-  return {'G', 'I', 'F', '8', '9', 'a',
-          static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-          static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
-          0x00, 0x00, 0x00,  // no global colour table, background, aspect
+  return {'G',
+          'I',
+          'F',
+          '8',
+          '9',
+          'a',
+          static_cast<uint8_t>(width),
+          static_cast<uint8_t>(width >> 8),
+          static_cast<uint8_t>(height),
+          static_cast<uint8_t>(height >> 8),
+          0x00,
+          0x00,
+          0x00,  // no global colour table, background, aspect
           0x3B};
 }
 

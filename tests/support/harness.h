@@ -46,13 +46,13 @@ struct Scenario {
 };
 
 struct Outcome {
-  bool exited = false;      // false: the child crashed or was killed
-  std::string crash;        // how, when it did not exit
-  int status = -1;          // the program's exit status
-  std::string output;       // standard output, byte for byte
+  bool exited = false;  // false: the child crashed or was killed
+  std::string crash;    // how, when it did not exit
+  int status = -1;      // the program's exit status
+  std::string output;   // standard output, byte for byte
   // DOS state after the run.
-  uint8_t drive = 0;                          // A = 0
-  std::map<char, std::string> directories;    // every configured drive's current directory
+  uint8_t drive = 0;                        // A = 0
+  std::map<char, std::string> directories;  // every configured drive's current directory
   uint8_t break_check = 0;
   int open_handles = 0;
   // The adapter after the run.

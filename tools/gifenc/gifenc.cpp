@@ -165,8 +165,10 @@ Bytes lzw_encode(const uint8_t* pixels, size_t count, uint8_t min_code_size, con
       if (next_entry < kTableSize) {
         table->add(current, byte, next_entry);
         ++next_entry;
-        if (next_entry == kTableSize && options.clear_when_full) reset();
-        else if (options.clear_every != 0 && next_entry - (end + 1) == options.clear_every) reset();
+        if (next_entry == kTableSize && options.clear_when_full)
+          reset();
+        else if (options.clear_every != 0 && next_entry - (end + 1) == options.clear_every)
+          reset();
       }
       current = byte;
     }
@@ -252,7 +254,8 @@ Builder& Builder::extension(uint8_t label, const std::vector<Bytes>& blocks) {
 }
 
 Builder& Builder::graphic_control(uint16_t delay_cs, uint8_t packed, uint8_t transparent) {
-  return extension(0xF9, {{packed, static_cast<uint8_t>(delay_cs & 0xFF), static_cast<uint8_t>(delay_cs >> 8), transparent}});
+  return extension(0xF9,
+                   {{packed, static_cast<uint8_t>(delay_cs & 0xFF), static_cast<uint8_t>(delay_cs >> 8), transparent}});
 }
 
 Builder& Builder::comment(const std::string& text) {
@@ -376,8 +379,9 @@ Bytes photo_like(uint16_t width, uint16_t height, uint64_t seed) {
   std::vector<Blob> blobs;
   for (int i = 0; i < 12; ++i) {
     const int32_t radius = 20 + static_cast<int32_t>(r.below(std::max<uint32_t>(21, width / 4)));
-    blobs.push_back({static_cast<int32_t>(r.below(width ? width : 1)), static_cast<int32_t>(r.below(height ? height : 1)),
-                     radius * radius, static_cast<int32_t>(r.below(96))});
+    blobs.push_back({static_cast<int32_t>(r.below(width ? width : 1)),
+                     static_cast<int32_t>(r.below(height ? height : 1)), radius * radius,
+                     static_cast<int32_t>(r.below(96))});
   }
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
@@ -400,7 +404,8 @@ Bytes two_colour(uint16_t width, uint16_t height, uint64_t seed) {
   // Rectangles, and short strokes like lines of text.
   for (int i = 0; i < 40; ++i) {
     const uint32_t x0 = r.below(width ? width : 1), y0 = r.below(height ? height : 1);
-    const uint32_t w = 1 + r.below(std::max<uint32_t>(1, width / 6)), h = 1 + r.below(std::max<uint32_t>(1, height / 6));
+    const uint32_t w = 1 + r.below(std::max<uint32_t>(1, width / 6)),
+                   h = 1 + r.below(std::max<uint32_t>(1, height / 6));
     for (uint32_t y = y0; y < std::min<uint32_t>(height, y0 + h); ++y)
       for (uint32_t x = x0; x < std::min<uint32_t>(width, x0 + w); ++x) out[size_t{y} * width + x] ^= 1;
   }
@@ -416,10 +421,12 @@ Bytes flat(uint16_t width, uint16_t height, uint8_t bits, uint64_t seed) {
   Bytes out(size_t{width} * height, 0);
   for (int i = 0; i < 24; ++i) {
     const uint32_t x0 = r.below(width ? width : 1), y0 = r.below(height ? height : 1);
-    const uint32_t w = 1 + r.below(std::max<uint32_t>(1, width / 3)), h = 1 + r.below(std::max<uint32_t>(1, height / 3));
+    const uint32_t w = 1 + r.below(std::max<uint32_t>(1, width / 3)),
+                   h = 1 + r.below(std::max<uint32_t>(1, height / 3));
     const auto colour = static_cast<uint8_t>(r.below(colours));
     for (uint32_t y = y0; y < std::min<uint32_t>(height, y0 + h); ++y)
-      std::fill_n(out.begin() + static_cast<ptrdiff_t>(size_t{y} * width + x0), std::min<uint32_t>(width, x0 + w) - x0, colour);
+      std::fill_n(out.begin() + static_cast<ptrdiff_t>(size_t{y} * width + x0), std::min<uint32_t>(width, x0 + w) - x0,
+                  colour);
   }
   return out;
 }
@@ -435,9 +442,12 @@ Bytes mixed_content(uint16_t width, uint16_t height, uint8_t bits, uint64_t seed
     const size_t n = std::min<size_t>(out.size() - i, 1 + r.below(64));
     const auto colour = static_cast<uint8_t>(r.below(colours));
     for (size_t k = 0; k < n; ++k, ++i) {
-      if (kind == 0) out[i] = colour;
-      else if (kind == 1) out[i] = static_cast<uint8_t>((colour + k % 3) % colours);
-      else out[i] = static_cast<uint8_t>(r.below(colours));
+      if (kind == 0)
+        out[i] = colour;
+      else if (kind == 1)
+        out[i] = static_cast<uint8_t>((colour + k % 3) % colours);
+      else
+        out[i] = static_cast<uint8_t>(r.below(colours));
     }
   }
   return out;

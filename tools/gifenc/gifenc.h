@@ -120,8 +120,8 @@ struct Image {
   bool interlaced = false;
   // A local colour table of 2^bits entries when set (3 bytes per entry).
   std::optional<Bytes> local_table;
-  uint8_t bits = 8;               // bits per pixel: the table size and the code size
-  Bytes pixels;                   // width x height colour indices, top row first
+  uint8_t bits = 8;  // bits per pixel: the table size and the code size
+  Bytes pixels;      // width x height colour indices, top row first
   std::vector<uint8_t> sub_block_sizes = {255};
   LzwOptions lzw = {};
 };

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     for (long i = 0; i < count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "G%07ld.GIF", i);
-      write(dir / name, picture(32, 24, 0, 0, 32, 24, gifenc::mixed_content(32, 24, 8, uint64_t(i) + 1), uint64_t(i) + 1));
+      write(dir / name,
+            picture(32, 24, 0, 0, 32, 24, gifenc::mixed_content(32, 24, 8, uint64_t(i) + 1), uint64_t(i) + 1));
     }
     return 0;
   }

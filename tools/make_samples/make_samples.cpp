@@ -148,10 +148,10 @@ gifenc::Picture sunset() {
   p.height = 768;
   Bytes pal = table(256);
   for (int i = 0; i < 128; ++i) set(pal, i, 40 + i * 215 / 127, 20 + i * 100 / 127, 90 - i * 60 / 127);  // sky
-  for (int i = 0; i < 32; ++i) set(pal, 128 + i, 255, 200 + i * 55 / 31, 80 + i * 100 / 31);              // sun
-  for (int i = 0; i < 32; ++i) set(pal, 160 + i, 30 + i, 15 + i / 2, 50 + i);                              // far ridge
-  for (int i = 0; i < 32; ++i) set(pal, 192 + i, 10 + i / 2, 5 + i / 4, 20 + i / 2);                       // near ridge
-  for (int i = 0; i < 32; ++i) set(pal, 224 + i, 20 + i * 4, 30 + i * 2, 80 + i * 3);                      // water
+  for (int i = 0; i < 32; ++i) set(pal, 128 + i, 255, 200 + i * 55 / 31, 80 + i * 100 / 31);             // sun
+  for (int i = 0; i < 32; ++i) set(pal, 160 + i, 30 + i, 15 + i / 2, 50 + i);                            // far ridge
+  for (int i = 0; i < 32; ++i) set(pal, 192 + i, 10 + i / 2, 5 + i / 4, 20 + i / 2);                     // near ridge
+  for (int i = 0; i < 32; ++i) set(pal, 224 + i, 20 + i * 4, 30 + i * 2, 80 + i * 3);                    // water
   p.global_table = pal;
   gifenc::Image img;
   img.width = p.width;
@@ -193,10 +193,10 @@ gifenc::Picture testcard() {
   p.width = 1600;
   p.height = 1200;
   Bytes pal = table(16);
-  const int colours[16][3] = {{0, 0, 0},       {255, 255, 255}, {128, 128, 128}, {192, 192, 192},
-                              {255, 255, 0},   {0, 255, 255},   {0, 255, 0},     {255, 0, 255},
-                              {255, 0, 0},     {0, 0, 255},     {32, 32, 32},    {64, 64, 64},
-                              {96, 96, 96},    {160, 160, 160}, {224, 224, 224}, {0, 64, 128}};
+  const int colours[16][3] = {{0, 0, 0},     {255, 255, 255}, {128, 128, 128}, {192, 192, 192},
+                              {255, 255, 0}, {0, 255, 255},   {0, 255, 0},     {255, 0, 255},
+                              {255, 0, 0},   {0, 0, 255},     {32, 32, 32},    {64, 64, 64},
+                              {96, 96, 96},  {160, 160, 160}, {224, 224, 224}, {0, 64, 128}};
   for (int i = 0; i < 16; ++i) set(pal, i, colours[i][0], colours[i][1], colours[i][2]);
   p.global_table = pal;
   p.global_bits = 4;
@@ -207,15 +207,17 @@ gifenc::Picture testcard() {
   img.pixels.resize(size_t(p.width) * p.height);
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
-      uint8_t c = 15;  // blue-grey ground
+      uint8_t c = 15;                           // blue-grey ground
       if (x % 100 == 0 || y % 100 == 0) c = 1;  // a one-pixel white grid
       const int dx = x - 800, dy = y - 600;
       const uint32_t r = isqrt(uint64_t(dx * dx + dy * dy));
       if (r < 500) {
         if (y >= 250 && y < 450) {
           c = uint8_t(1 + (x - 300) / 125 % 8 + 0);  // colour bars
-          if (x < 300 || x >= 1300) c = 0;
-          else c = uint8_t(1 + ((x - 300) / 125) % 8);
+          if (x < 300 || x >= 1300)
+            c = 0;
+          else
+            c = uint8_t(1 + ((x - 300) / 125) % 8);
         } else if (y >= 450 && y < 750) {
           // Gratings of 1, 2, 3 and 4 pixel stripes.
           const int band = x / 400;
@@ -303,7 +305,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const std::pair<const char*, gifenc::Picture> samples[] = {
-      {"plasma.gif", plasma()}, {"wheel.gif", wheel()}, {"sunset.gif", sunset()},
+      {"plasma.gif", plasma()},     {"wheel.gif", wheel()}, {"sunset.gif", sunset()},
       {"testcard.gif", testcard()}, {"tiles.gif", tiles()},
   };
   for (const auto& [name, picture] : samples) {
