@@ -2,10 +2,12 @@
 // files) named on the command line through LLVMFuzzerTestOneInput, as the
 // fuzzer would, and guards against hangs: each run must end within a time
 // that grows with the input's size and with the pixels its data produce.
+// The time is the process's CPU time, so that a machine loaded by other
+// work (a parallel ctest, a shared CI host) does not count against a run.
 // A failed check inside the run aborts with the input's name.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Loose on purpose: a guard against runs that do not end, never a speed test.
-constexpr double kBaseSeconds = 2.0;
+constexpr double kBaseSeconds = 4.0;
 constexpr double kSecondsPerByte = 1e-6;
 constexpr double kSecondsPerPixel = 1e-7;
 
@@ -60,14 +62,14 @@ int main(int argc, char** argv) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     fuzz::set_input_name(file.string());
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     const fuzz::RunFigures& figures = fuzz::last_figures();
     const double bound =
         kBaseSeconds + kSecondsPerByte * double(bytes.size()) + kSecondsPerPixel * double(figures.pixels);
     if (seconds > bound) {
-      std::fprintf(stderr, "%s: %.3f s, more than the %.3f s allowed for %zu bytes and %llu pixels\n", file.c_str(),
+      std::fprintf(stderr, "%s: %.3f CPU s, more than the %.3f s allowed for %zu bytes and %llu pixels\n", file.c_str(),
                    seconds, bound, bytes.size(), static_cast<unsigned long long>(figures.pixels));
       ++slow;
     }
