@@ -3,12 +3,13 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+NO_WINDOW_BUILD ?= build-no-window
 FUZZ_SECONDS ?= 90
 # Warnings are errors where the project checks itself (check, CI), not in a
 # plain build a user or a packager runs.
 WERROR ?= OFF
 
-.PHONY: setup build run check test test-asan clean fuzz format format-check
+.PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check
 
 setup:
 	@tools/setup.sh
@@ -30,9 +31,14 @@ test-asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# The viewer also builds where SDL2's development files are missing (no window then).
+build-no-window: setup
+	@cmake -S . -B $(NO_WINDOW_BUILD) -DVISTARO_WINDOW=OFF -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
+
 # Every test: the format, the normal build, then the same tests under the sanitizers.
 check: WERROR = ON
-check: format-check test test-asan
+check: format-check test test-asan build-no-window
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
 
@@ -53,4 +59,4 @@ fuzz: setup
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD)

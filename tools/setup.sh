@@ -9,6 +9,7 @@ packages=(
   libgif-dev            # giflib: the tests' and benchmarks' reference decoder
   libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
   xvfb x11-apps xdotool tmux
+  openbox wmctrl        # a real window manager for the window tests, and a way to ask it
   python3               # the window test presses the close button through Xlib
 )
 missing=()

@@ -1,9 +1,10 @@
 #include "frontend/beeper.h"
 
 #if VISTARO_HAVE_SDL2
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "frontend/sdl_library.h"
 #endif
 
 #include "frontend/fd_io.h"
@@ -48,7 +49,7 @@ class QuietStderr {
 
 Beeper::Beeper() {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = int(kRate);
@@ -57,25 +58,25 @@ Beeper::Beeper() {
   want.samples = 512;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  device_ = sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ != 0) sdl().PauseAudioDevice(device_, 0);
 }
 
 Beeper::~Beeper() {
   if (device_ != 0) {
     // A beep just queued still plays (bounded: a beep is short).
     const uint64_t give_up = now_ms() + 1000;
-    while (SDL_GetQueuedAudioSize(device_) > 0 && now_ms() < give_up) SDL_Delay(5);
-    SDL_Delay(60);  // the device's own buffer
-    SDL_CloseAudioDevice(device_);
+    while (sdl().GetQueuedAudioSize(device_) > 0 && now_ms() < give_up) sdl().Delay(5);
+    sdl().Delay(60);  // the device's own buffer
+    sdl().CloseAudioDevice(device_);
   }
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Beeper::beep(uint16_t hz, uint16_t ms) {
   if (device_ == 0 || hz == 0 || ms == 0) return;
   const std::vector<int16_t> samples = square_wave(hz, ms, kRate, 6000);
-  SDL_QueueAudio(device_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
+  sdl().QueueAudio(device_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
 }
 
 #else

@@ -50,7 +50,7 @@ std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_reques
       if (window_available(&why)) return std::make_unique<WindowHost>(options);
       *error = "vistaro: cannot open a window: " + why;
 #else
-      *error = "vistaro: this build has no window front end (SDL2 was not found)";
+      *error = "vistaro: this build has no window front end (it was built without SDL2's headers)";
 #endif
       return nullptr;
     }
@@ -59,13 +59,14 @@ std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_reques
       *error = "vistaro: standard output is not a terminal, so the pictures cannot be shown there";
       return nullptr;
     case Display::automatic: {
+      std::string why = "this build has none";
 #if VISTARO_HAVE_SDL2
-      std::string why;
       if (window_available(&why)) return std::make_unique<WindowHost>(options);
 #endif
       if (isatty(1)) return terminal_host(options);
       if (snapshot_requested) return std::make_unique<NoneHost>();
-      *error = "vistaro: no display and no terminal to show the pictures on; use --snapshot=DIR to save them instead";
+      *error = "vistaro: no window (" + why +
+               ") and no terminal to show the pictures on; use --snapshot=DIR to save them instead";
       return nullptr;
     }
   }

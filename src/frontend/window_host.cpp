@@ -1,14 +1,14 @@
 #include "frontend/window_host.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <variant>
 
 #include "frontend/fd_io.h"
 #include "frontend/geometry.h"
 #include "frontend/screenshot.h"
+#include "frontend/sdl_library.h"
 #include "pc/adapter.h"
 #include "pc/machine.h"
 
@@ -31,19 +31,24 @@ bool window_available(std::string* why) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
-    *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  const auto library = load_sdl();
+  if (const auto* error = std::get_if<std::string>(&library)) {
+    *why = *error;
     return false;
   }
   // Our own handlers turn SIGINT and SIGTERM into stop requests.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *why = std::string("the display cannot be opened (") + SDL_GetError() + ")";
+  sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *why = std::string("the display cannot be opened (") + sdl().GetError() + ")";
     return false;
   }
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl().GetCurrentVideoDriver();
   if (invisible_driver(driver)) {
     *why = std::string("SDL found only an invisible video driver (") + (driver ? driver : "none") + ")";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   return true;
@@ -56,8 +61,8 @@ WindowHost::WindowHost(const Options& options) : options_(options), full_screen_
 WindowHost::~WindowHost() {
   close_window();
   beeper_.reset();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  sdl().QuitSubSystem(SDL_INIT_VIDEO);
+  sdl().Quit();
 }
 
 void WindowHost::forward_signals() { signals_.forward(); }
@@ -66,24 +71,24 @@ void WindowHost::open_window() {
   if (window_ != nullptr) return;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (full_screen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Vistaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+  window_ = sdl().CreateWindow("Vistaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
   if (window_ == nullptr) return;
-  SDL_SetWindowMinimumSize(window_, 1, 1);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  sdl().SetWindowMinimumSize(window_, 1, 1);
+  renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
-    SDL_DestroyWindow(window_);
+    sdl().DestroyWindow(window_);
     window_ = nullptr;
     return;
   }
-  SDL_StartTextInput();
+  sdl().StartTextInput();
 }
 
 void WindowHost::close_window() {
-  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
-  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (screen_ != nullptr) sdl().DestroyTexture(screen_);
+  if (sharp_ != nullptr) sdl().DestroyTexture(sharp_);
+  if (renderer_ != nullptr) sdl().DestroyRenderer(renderer_);
+  if (window_ != nullptr) sdl().DestroyWindow(window_);
   screen_ = sharp_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -102,13 +107,13 @@ void WindowHost::size_window_for_mode() {
   const Size shape =
       display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
   SDL_Rect usable{0, 0, 1024, 768};
-  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  SDL_GetDisplayUsableBounds(display, &usable);
+  const int display = std::max(0, sdl().GetWindowDisplayIndex(window_));
+  sdl().GetDisplayUsableBounds(display, &usable);
   // Leave room for the window's frame and title.
   const Size room{usable.w * 9 / 10, usable.h * 9 / 10};
   const Size size = initial_window_size(shape, options_.scale, room);
-  SDL_SetWindowSize(window_, size.w, size.h);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  sdl().SetWindowSize(window_, size.w, size.h);
+  sdl().SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void WindowHost::mode_changed(const pc::Adapter& adapter) {
@@ -121,7 +126,7 @@ void WindowHost::mode_changed(const pc::Adapter& adapter) {
   }
   open_window();
   size_window_for_mode();
-  SDL_ShowWindow(window_);
+  sdl().ShowWindow(window_);
   update(adapter, true);
 }
 
@@ -146,11 +151,11 @@ void WindowHost::update(const pc::Adapter& adapter, bool force) {
   size_window_for_mode();
   if (changed || !uploaded_) {
     if (screen_ == nullptr || screen_w_ != frame_.width || screen_h_ != frame_.height) {
-      if (screen_ != nullptr) SDL_DestroyTexture(screen_);
-      screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                  frame_.height);
+      if (screen_ != nullptr) sdl().DestroyTexture(screen_);
+      screen_ = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
+                                    frame_.height);
       if (screen_ == nullptr) return;
-      SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+      sdl().SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
       screen_w_ = frame_.width;
       screen_h_ = frame_.height;
     }
@@ -158,13 +163,13 @@ void WindowHost::update(const pc::Adapter& adapter, bool force) {
     for (int i = 0; i < 256; ++i) table[i] = frame_.argb(uint8_t(i));
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl().LockTexture(screen_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < frame_.height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
       const uint8_t* in = frame_.pixels.data() + size_t(y) * size_t(frame_.width);
       for (int x = 0; x < frame_.width; ++x) row[x] = table[in[x]];
     }
-    SDL_UnlockTexture(screen_);
+    sdl().UnlockTexture(screen_);
     uploaded_ = true;
     force = true;
   }
@@ -175,16 +180,16 @@ void WindowHost::draw() {
   if (renderer_ == nullptr || screen_ == nullptr || frame_.empty()) return;
   last_present_ms_ = now_ms();
   int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);  // pixels, also on HiDPI screens
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  sdl().GetRendererOutputSize(renderer_, &out_w, &out_h);  // pixels, also on HiDPI screens
+  sdl().SetRenderTarget(renderer_, nullptr);
+  sdl().SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl().RenderClear(renderer_);
   const Size shape =
       display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
   const Rect target = fit(shape, {out_w, out_h});
   if (target.w > 0 && target.h > 0) {
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    sdl().GetRendererInfo(renderer_, &info);
     Size k = sharp_factors(frame_.width, frame_.height, {target.w, target.h});
     const int max_w = info.max_texture_width > 0 ? info.max_texture_width : 4096;
     const int max_h = info.max_texture_height > 0 ? info.max_texture_height : 4096;
@@ -192,29 +197,29 @@ void WindowHost::draw() {
     k.h = std::max(1, std::min(k.h, max_h / std::max(frame_.height, 1)));
     const int sw = frame_.width * k.w, sh = frame_.height * k.h;
     if (sharp_ == nullptr || sharp_w_ != sw || sharp_h_ != sh) {
-      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
-      if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+      if (sharp_ != nullptr) sdl().DestroyTexture(sharp_);
+      sharp_ = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+      if (sharp_ != nullptr) sdl().SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
       sharp_w_ = sw;
       sharp_h_ = sh;
     }
     const SDL_Rect dest{target.x, target.y, target.w, target.h};
-    if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-      SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, sharp_, nullptr, &dest);
+    if (sharp_ != nullptr && sdl().SetRenderTarget(renderer_, sharp_) == 0) {
+      sdl().RenderCopy(renderer_, screen_, nullptr, nullptr);
+      sdl().SetRenderTarget(renderer_, nullptr);
+      sdl().RenderCopy(renderer_, sharp_, nullptr, &dest);
     } else {
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, screen_, nullptr, &dest);
+      sdl().SetRenderTarget(renderer_, nullptr);
+      sdl().RenderCopy(renderer_, screen_, nullptr, &dest);
     }
   }
-  SDL_RenderPresent(renderer_);
+  sdl().RenderPresent(renderer_);
 }
 
 void WindowHost::toggle_full_screen() {
   if (window_ == nullptr) return;
   full_screen_ = !full_screen_;
-  SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdl().SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   draw();
 }
 
@@ -253,7 +258,7 @@ void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
 
 void WindowHost::handle_events(int wait_ms) {
   SDL_Event event;
-  bool got = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) != 0 : SDL_PollEvent(&event) != 0;
+  bool got = wait_ms > 0 ? sdl().WaitEventTimeout(&event, wait_ms) != 0 : sdl().PollEvent(&event) != 0;
   bool redraw = false;
   while (got) {
     switch (event.type) {
@@ -275,7 +280,7 @@ void WindowHost::handle_events(int wait_ms) {
         break;
       default: break;
     }
-    got = SDL_PollEvent(&event) != 0;
+    got = sdl().PollEvent(&event) != 0;
   }
   if (redraw) draw();
 }

@@ -73,14 +73,15 @@ bool eventually(F condition, double seconds = 20) {
 class Child {
  public:
   // Runs argv with extra environment ("NAME=value") in `dir`; standard input
-  // from /dev/null, standard output and error into files.
+  // from `in_path` (a FIFO keeps the run waiting for keys), standard output
+  // and error into files.
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-        const std::string& out_path, const std::string& err_path) {
+        const std::string& out_path, const std::string& err_path, const std::string& in_path = "/dev/null") {
     pid_ = fork();
     if (pid_ == 0) {
       for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
       if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-      const int in = open("/dev/null", O_RDONLY);
+      const int in = open(in_path.c_str(), O_RDONLY);
       const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
