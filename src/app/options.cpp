@@ -85,12 +85,11 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
       }
       options->snapshot_dir = value;
     } else if (take_value(arg, "adapter", &value)) {
-      if (value == "vesa")
-        options->machine.card = pc::default_vesa_card();
-      else if (value == "vga")
-        options->machine.card = pc::vga_card();
-      else {
-        *error = "vistaro: --adapter takes vesa or vga, not '" + value + "'";
+      options->card.adapter = value;
+    } else if (take_value(arg, "video-memory", &value)) {
+      options->card.video_memory_bytes = parse_memory_size(value);
+      if (!options->card.video_memory_bytes) {
+        *error = "vistaro: --video-memory takes 256K, 512K, 1M, 2M or 4M, not '" + value + "'";
         return false;
       }
     } else if (take_value(arg, "clock", &value)) {
@@ -122,6 +121,12 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
       return false;
     }
   }
+  BuiltCard built = build_card(options->card);
+  if (!built.card) {
+    *error = built.error;
+    return false;
+  }
+  options->machine.card = std::move(*built.card);
   if (verbatim) {
     if (i < args.size()) {
       *error = "vistaro: --command-line gives the whole DOS command line; nothing may follow it";
@@ -153,6 +158,8 @@ const char* host_help_text() {
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"
+         "  --video-memory=SIZE    256K, 512K, 1M, 2M or 4M (default); VESA modes that\n"
+         "                         do not fit are reported as not supported\n"
          "  --clock=CLOCK          real (default) or virtual (waits take no time)\n"
          "  --command-line=TEXT    the DOS command line exactly as given, split by DOS\n"
          "                         rules, with no change to its slashes\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/card_choice.h"
 #include "frontend/front_end.h"
 #include "pc/machine.h"
 
@@ -14,6 +15,7 @@ struct HostOptions {
   bool version = false;
   frontend::Options front_end;
   std::string snapshot_dir;  // empty: no snapshots
+  CardChoice card;           // made into machine.card at the end of the parse
   pc::MachineConfig machine;
   std::vector<std::string> dos_args;  // the program's arguments after its name
 };

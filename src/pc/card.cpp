@@ -55,18 +55,9 @@ VbeRecord make_record(const ModeShape& shape, uint16_t window_kb, uint16_t granu
   return r;
 }
 
-// Further whole screens that fit in the card's memory (0..255).
-uint8_t image_pages(const ModeShape& shape, uint32_t memory_bytes) {
-  // Planar modes keep one plane's worth per byte of the scan line.
-  const uint32_t screen_bytes =
-      uint32_t{shape.bytes_per_line} * shape.height * (shape.memory_model == kPlanar ? shape.planes : 1);
-  const uint32_t screens = memory_bytes / screen_bytes;
-  return static_cast<uint8_t>(std::min<uint32_t>(screens == 0 ? 0 : screens - 1, 255));
-}
-
 }  // namespace
 
-Card default_vesa_card() {
+Card default_vesa_card(uint32_t memory_bytes) {
   struct Mode {
     uint16_t number;
     ModeShape shape;
@@ -79,11 +70,13 @@ Card default_vesa_card() {
       {0x107, {1280, 1024, 1280, 1, 8, kPackedPixel, 16}}, {0x10F, {320, 200, 960, 1, 24, kDirectColor, 8}},
   };
   Card card;
+  card.video_memory_bytes = memory_bytes;
   for (const Mode& mode : kModes) {
     card.mode_list.push_back(mode.number);
-    card.mode_records[mode.number] = make_record(mode.shape, 64, 64, image_pages(mode.shape, card.video_memory_bytes));
+    card.mode_records[mode.number] = make_record(mode.shape, 64, 64, 0);
   }
   card.mode_list.push_back(0xFFFF);
+  fit_modes_to_memory(card);
   return card;
 }
 
@@ -96,6 +89,22 @@ Card vga_card() {
 VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb,
                              uint16_t granularity_kb) {
   return make_record({width, height, bytes_per_line, 1, 8, kPackedPixel, 16}, window_kb, granularity_kb, 0);
+}
+
+uint32_t mode_screen_bytes(const VbeRecord& record) {
+  using namespace mode_info;
+  const uint32_t planes = record[kNumberOfPlanes] > 1 ? record[kNumberOfPlanes] : 1;
+  return uint32_t{record_word(record, kBytesPerScanLine)} * record_word(record, kYResolution) * planes;
+}
+
+void fit_modes_to_memory(Card& card) {
+  using namespace mode_info;
+  for (auto& [number, record] : card.mode_records) {
+    const uint32_t screen = mode_screen_bytes(record);
+    const uint32_t screens = screen == 0 ? 0 : card.video_memory_bytes / screen;
+    if (screen > card.video_memory_bytes) record[kModeAttributes] &= 0xFE;
+    record[kNumberOfImagePages] = static_cast<uint8_t>(std::min<uint32_t>(screens == 0 ? 0 : screens - 1, 255));
+  }
 }
 
 }  // namespace pc

@@ -13,6 +13,8 @@ namespace pc {
 
 using VbeRecord = std::array<uint8_t, 256>;
 
+inline constexpr uint32_t kDefaultVideoMemory = 4u << 20;
+
 struct Card {
   // No VBE at all (--adapter=vga): 4F00h leaves the controller record as it
   // was and every VBE call is refused.
@@ -37,7 +39,7 @@ struct Card {
   // refused (AX = 014Fh) and the program's record is left as it was.
   std::map<uint16_t, VbeRecord> mode_records;
 
-  uint32_t video_memory_bytes = 4u << 20;
+  uint32_t video_memory_bytes = kDefaultVideoMemory;
 };
 
 // Offsets of the fields in the VBE records that the adapter and BIOS use.
@@ -63,8 +65,9 @@ inline void set_record_word(VbeRecord& record, int offset, uint16_t value) {
   record[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// The default card: mode list 100h-107h and 10Fh with their true attributes.
-Card default_vesa_card();
+// The default card: mode list 100h-107h and 10Fh with their true attributes,
+// fitted to `memory_bytes` of video memory (see fit_modes_to_memory).
+Card default_vesa_card(uint32_t memory_bytes = kDefaultVideoMemory);
 // A VGA without VBE.
 Card vga_card();
 
@@ -72,5 +75,16 @@ Card vga_card();
 // at A000h, the given window size and granularity in KB).
 VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb = 64,
                              uint16_t granularity_kb = 64);
+
+// Bytes of video memory that one screen of the mode takes: BytesPerScanLine
+// x YResolution, times NumberOfPlanes for a planar layout (the scan line
+// counts the bytes of one plane).
+uint32_t mode_screen_bytes(const VbeRecord& record);
+
+// As a VBE BIOS reports a mode that its memory cannot hold: the mode keeps
+// its place in the list, but its record's attribute bit 0 (supported) is
+// cleared; NumberOfImagePages becomes the further whole screens that fit.
+// Attributes of modes that fit are left as they are.
+void fit_modes_to_memory(Card& card);
 
 }  // namespace pc
