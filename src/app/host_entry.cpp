@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/no_display_host.h"
+#include "app/fails_at_first_picture_host.h"
 #include "app/options.h"
 #include "driver/driver.h"
 #include "frontend/front_end.h"
@@ -66,7 +66,7 @@ int host_main(int argc, char** argv) {
     frontend::Options none = options.front_end;
     none.display = frontend::Display::none;
     std::string ignored;
-    host = std::make_unique<NoDisplayHost>(frontend::make_host(none, false, &ignored), error);
+    host = std::make_unique<FailsAtFirstPictureHost>(frontend::make_host(none, false, &ignored), error);
   }
   if (!host) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "frontend/fd_io.h"
-#include "pc/machine.h"
 
 namespace frontend {
 
@@ -16,15 +15,14 @@ uint8_t as_dos_key(uint8_t byte) { return byte == '\n' ? '\r' : byte; }
 
 NoneHost::NoneHost(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
 
-void NoneHost::refresh(const pc::Adapter&) { signals_.forward(); }
-void NoneHost::pause(const pc::Adapter&) { signals_.forward(); }
+void NoneHost::refresh(const pc::Adapter&) { signals_.forward(stop()); }
+void NoneHost::pause(const pc::Adapter&) { signals_.forward(stop()); }
 
 std::optional<uint8_t> NoneHost::read_key(int timeout_ms) {
-  auto& machine = pc::Machine::current();
   const uint64_t deadline = timeout_ms < 0 ? 0 : now_ms() + static_cast<uint64_t>(timeout_ms);
   while (!input_ended_) {
-    signals_.forward();
-    if (machine.stop_requested()) return std::nullopt;
+    signals_.forward(stop());
+    if (stop().requested()) return std::nullopt;
     int wait = -1;
     if (timeout_ms >= 0) {
       const uint64_t now = now_ms();
@@ -49,7 +47,7 @@ std::optional<uint8_t> NoneHost::poll_key() { return read_key(0); }
 std::optional<uint8_t> NoneHost::wait_key() { return read_key(-1); }
 
 void NoneHost::write_stdout(const char* bytes, size_t count) {
-  signals_.forward();
+  signals_.forward(stop());
   write_all(output_fd_, bytes, count);
 }
 
@@ -57,9 +55,9 @@ void NoneHost::sleep_ms(uint32_t ms) {
   // A signal ends the sleep early so that the stop is noticed at once.
   const uint64_t deadline = now_ms() + ms;
   for (uint64_t now = now_ms(); now < deadline; now = now_ms()) {
-    if (signals_.forward()) return;
+    if (signals_.forward(stop())) return;
     if (wait_readable(-1, signals_.wake_fd(), static_cast<int>(deadline - now)) == Ready::woken) {
-      if (signals_.forward()) return;
+      if (signals_.forward(stop())) return;
     }
   }
 }

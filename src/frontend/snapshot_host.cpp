@@ -8,7 +8,7 @@
 namespace frontend {
 
 SnapshotHost::SnapshotHost(std::unique_ptr<pc::Host> inner, std::string directory)
-    : inner_(std::move(inner)), directory_(std::move(directory)) {}
+    : ForwardingHost(std::move(inner)), directory_(std::move(directory)) {}
 
 void SnapshotHost::take_snapshot(const pc::Adapter& adapter) {
   if (!adapter.graphics()) return;
@@ -29,18 +29,9 @@ void SnapshotHost::take_snapshot(const pc::Adapter& adapter) {
   ++written_;
 }
 
-void SnapshotHost::mode_changed(const pc::Adapter& adapter) { inner_->mode_changed(adapter); }
-void SnapshotHost::refresh(const pc::Adapter& adapter) { inner_->refresh(adapter); }
-
 void SnapshotHost::pause(const pc::Adapter& adapter) {
   take_snapshot(adapter);
-  inner_->pause(adapter);
+  ForwardingHost::pause(adapter);
 }
-
-std::optional<uint8_t> SnapshotHost::poll_key() { return inner_->poll_key(); }
-std::optional<uint8_t> SnapshotHost::wait_key() { return inner_->wait_key(); }
-void SnapshotHost::tone(uint16_t hz, uint16_t ms) { inner_->tone(hz, ms); }
-void SnapshotHost::write_stdout(const char* bytes, size_t count) { inner_->write_stdout(bytes, count); }
-void SnapshotHost::sleep_ms(uint32_t ms) { inner_->sleep_ms(ms); }
 
 }  // namespace frontend

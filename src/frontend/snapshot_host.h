@@ -10,22 +10,15 @@
 #include <optional>
 #include <string>
 
-#include "pc/host.h"
+#include "frontend/forwarding_host.h"
 
 namespace frontend {
 
-class SnapshotHost : public pc::Host {
+class SnapshotHost : public ForwardingHost {
  public:
   SnapshotHost(std::unique_ptr<pc::Host> inner, std::string directory);
 
-  void mode_changed(const pc::Adapter& adapter) override;
-  void refresh(const pc::Adapter& adapter) override;
   void pause(const pc::Adapter& adapter) override;
-  std::optional<uint8_t> poll_key() override;
-  std::optional<uint8_t> wait_key() override;
-  void tone(uint16_t hz, uint16_t ms) override;
-  void write_stdout(const char* bytes, size_t count) override;
-  void sleep_ms(uint32_t ms) override;
 
   // Pictures written so far.
   uint32_t snapshots_written() const { return written_; }
@@ -33,7 +26,6 @@ class SnapshotHost : public pc::Host {
  private:
   void take_snapshot(const pc::Adapter& adapter);
 
-  std::unique_ptr<pc::Host> inner_;
   std::string directory_;
   std::optional<uint64_t> last_hash_;
   uint32_t written_ = 0;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "pc/machine.h"
+#include "pc/host.h"
 
 namespace frontend {
 
@@ -55,10 +55,10 @@ StopSignals::~StopSignals() {
 
 int StopSignals::wake_fd() const { return pipe_fds[0]; }
 
-bool StopSignals::forward() {
+bool StopSignals::forward(const pc::StopChannel& stop) {
   if (pipe_fds[0] >= 0) drain_pipe();  // first, so that no stale byte keeps poll() awake
   if (!signal_pending.exchange(false)) return false;
-  pc::Machine::current().request_stop();
+  stop.request();
   return true;
 }
 

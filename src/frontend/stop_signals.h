@@ -1,10 +1,12 @@
 // SIGINT, SIGTERM (and SIGHUP where asked) become stop requests. A signal
 // handler may run before the machine exists or after it is gone, so it only
-// records the request and wakes a self-pipe; the host hands it to the machine
-// at its next call from the machine (forward()).
+// records the request and wakes a self-pipe; the host passes it on through its
+// stop channel at its next call from the machine (forward()).
 #pragma once
 
 #include <csignal>
+
+#include "pc/host.h"
 
 namespace frontend {
 
@@ -17,9 +19,9 @@ class StopSignals {
 
   // Readable while a signal is pending: for poll() in blocking waits.
   int wake_fd() const;
-  // Passes a pending signal to the machine as a stop request; true if there
-  // was one. Only call from the machine's thread while the machine exists.
-  bool forward();
+  // Passes a pending signal on to `stop` as a stop request; true if there
+  // was one. Only call from the machine's thread.
+  bool forward(const pc::StopChannel& stop);
 
  private:
   bool hangup_;

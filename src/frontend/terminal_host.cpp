@@ -7,7 +7,6 @@
 #include "frontend/fd_io.h"
 #include "frontend/png_memory.h"
 #include "pc/adapter.h"
-#include "pc/machine.h"
 
 namespace frontend {
 
@@ -43,7 +42,7 @@ TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
 TerminalHost::~TerminalHost() { session_.reset(); }
 
 void TerminalHost::look_around(const pc::Adapter* adapter) {
-  signals_.forward();
+  signals_.forward(stop());
   if (session_->take_redraw()) {
     grid_ = session_->size(grid_.cell_w, grid_.cell_h);
     need_full_ = true;
@@ -53,7 +52,7 @@ void TerminalHost::look_around(const pc::Adapter* adapter) {
 
 void TerminalHost::mode_changed(const pc::Adapter& adapter) {
   adapter_ = &adapter;
-  signals_.forward();
+  signals_.forward(stop());
   if (!adapter.graphics()) {
     session_->leave_picture();
     frame_ = Frame{};
@@ -125,7 +124,7 @@ void TerminalHost::read_input(int timeout_ms) {
   for (ssize_t i = 0; i < n; ++i) {
     const uint8_t byte = buffer[i];
     if (byte == 3) {
-      pc::Machine::current().request_stop();  // Ctrl-C in raw mode
+      stop().request();  // Ctrl-C in raw mode
       continue;
     }
     keys_.push_back(byte == '\n' ? uint8_t('\r') : byte);
@@ -142,10 +141,9 @@ std::optional<uint8_t> TerminalHost::poll_key() {
 }
 
 std::optional<uint8_t> TerminalHost::wait_key() {
-  auto& machine = pc::Machine::current();
   for (;;) {
     look_around(adapter_);
-    if (machine.stop_requested()) return std::nullopt;
+    if (stop().requested()) return std::nullopt;
     if (!keys_.empty()) {
       const uint8_t key = keys_.front();
       keys_.pop_front();
@@ -162,16 +160,16 @@ void TerminalHost::tone(uint16_t hz, uint16_t ms) {
 }
 
 void TerminalHost::write_stdout(const char* bytes, size_t count) {
-  signals_.forward();
+  signals_.forward(stop());
   write_all(1, bytes, count);
 }
 
 void TerminalHost::sleep_ms(uint32_t ms) {
   const uint64_t deadline = now_ms() + ms;
   for (uint64_t now = now_ms(); now < deadline; now = now_ms()) {
-    if (signals_.forward()) return;
+    if (signals_.forward(stop())) return;
     look_around(adapter_);
-    if (wait_readable(-1, signals_.wake_fd(), int(deadline - now)) == Ready::woken && signals_.forward()) return;
+    if (wait_readable(-1, signals_.wake_fd(), int(deadline - now)) == Ready::woken && signals_.forward(stop())) return;
   }
 }
 

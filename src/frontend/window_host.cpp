@@ -10,7 +10,6 @@
 #include "frontend/screenshot.h"
 #include "frontend/sdl_library.h"
 #include "pc/adapter.h"
-#include "pc/machine.h"
 
 namespace frontend {
 
@@ -65,7 +64,7 @@ WindowHost::~WindowHost() {
   sdl().Quit();
 }
 
-void WindowHost::forward_signals() { signals_.forward(); }
+void WindowHost::forward_signals() { signals_.forward(stop()); }
 
 void WindowHost::open_window() {
   if (window_ != nullptr) return;
@@ -240,7 +239,7 @@ void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
     return;
   }
   if (ctrl && (sym == SDLK_c || sym == SDLK_PAUSE || sym == SDLK_CANCEL)) {
-    pc::Machine::current().request_stop();  // Ctrl-C, Ctrl-Break
+    stop().request();  // Ctrl-C, Ctrl-Break
     return;
   }
   if (enter)
@@ -262,9 +261,9 @@ void WindowHost::handle_events(int wait_ms) {
   bool redraw = false;
   while (got) {
     switch (event.type) {
-      case SDL_QUIT: pc::Machine::current().request_stop(); break;
+      case SDL_QUIT: stop().request(); break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) pc::Machine::current().request_stop();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop().request();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESIZED)
           redraw = true;
@@ -295,10 +294,9 @@ std::optional<uint8_t> WindowHost::poll_key() {
 }
 
 std::optional<uint8_t> WindowHost::wait_key() {
-  auto& machine = pc::Machine::current();
   for (;;) {
     forward_signals();
-    if (machine.stop_requested()) return std::nullopt;
+    if (stop().requested()) return std::nullopt;
     if (!keys_.empty()) {
       const uint8_t key = keys_.front();
       keys_.pop_front();
@@ -318,11 +316,10 @@ void WindowHost::write_stdout(const char* bytes, size_t count) {
 void WindowHost::sleep_ms(uint32_t ms) {
   // Events keep flowing (the window stays responsive); a stop ends the sleep.
   const uint64_t deadline = now_ms() + ms;
-  auto& machine = pc::Machine::current();
-  const bool stop_before = machine.stop_requested();
+  const bool stop_before = stop().requested();
   for (uint64_t now = now_ms(); now < deadline; now = now_ms()) {
     forward_signals();
-    if (!stop_before && machine.stop_requested()) return;
+    if (!stop_before && stop().requested()) return;
     handle_events(int(std::min<uint64_t>(deadline - now, kEventWaitMs)));
   }
 }

@@ -3,6 +3,7 @@
 // The front ends (window, terminal, none) and the test harness implement it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,26 @@
 namespace pc {
 
 class Adapter;
+
+// The machine's stop request as its host holds it: Ctrl-C, Ctrl-Break, a
+// closed window or a signal passed on become request(), which sets DOS's
+// break flag; requested() lets a wait end early. Unconnected (before the
+// machine exists or after it is gone) a request goes nowhere. Cheap to copy;
+// request() is safe from a signal handler.
+class StopChannel {
+ public:
+  StopChannel() = default;
+  explicit StopChannel(std::atomic<bool>& flag) : flag_(&flag) {}
+
+  void request() const {
+    if (flag_ != nullptr) flag_->store(true);
+  }
+  // True from a request until DOS notices the break.
+  bool requested() const { return flag_ != nullptr && flag_->load(); }
+
+ private:
+  std::atomic<bool>* flag_ = nullptr;
+};
 
 class Host {
  public:
@@ -37,6 +58,16 @@ class Host {
   // Real clock only: let `ms` milliseconds pass (a window keeps its events
   // flowing meanwhile).
   virtual void sleep_ms(uint32_t ms) = 0;
+
+  // The machine hands its host the stop channel when it is built, and an
+  // unconnected one when it goes. A host that wraps another passes it on.
+  virtual void connect(StopChannel stop) { stop_ = stop; }
+
+ protected:
+  const StopChannel& stop() const { return stop_; }
+
+ private:
+  StopChannel stop_;
 };
 
 }  // namespace pc

@@ -24,11 +24,13 @@ Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)),
   const uint32_t heap_bytes = std::min<uint32_t>(config_.heap_bytes, kConventionalEnd - kHeapBase);
   heap_ = std::make_unique<Heap>(kHeapBase, heap_bytes, config_.fail_allocation_at);
   dos_ = std::make_unique<Dos>(*this);
+  host_.connect(StopChannel(stop_requested_));
 }
 
 Machine::~Machine() {
   // DOS first: it closes the files a program left open.
   dos_.reset();
+  host_.connect(StopChannel{});
   if (the_machine == this) the_machine = nullptr;
 }
 

@@ -72,8 +72,8 @@ class Machine {
   Dos& dos() { return *dos_; }
   Heap& heap() { return *heap_; }
 
-  // A stop request (Ctrl-C, Ctrl-Break, window closed, SIGINT, SIGTERM):
-  // sets DOS's break flag. Safe to call from a signal handler.
+  // A stop request, as the host makes it through its StopChannel: sets DOS's
+  // break flag. Safe to call from a signal handler.
   void request_stop() { stop_requested_.store(true); }
   bool stop_requested() const { return stop_requested_.load(); }
   // DOS takes the flag when it notices the break.

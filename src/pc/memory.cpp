@@ -8,6 +8,8 @@
 
 namespace pc {
 uint8_t address_space[kAddressSpaceBytes];
+
+uint8_t* program_data(uint16_t offset) { return &address_space[linear_address(kProgramDataSegment, 0) + offset]; }
 }  // namespace pc
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "video/module_reset.h"
 #include "video/open_choices.h"
 #include "video/video.h"

@@ -2,7 +2,7 @@
 // palette registers 0-15 each to its own number.
 #include "driver/driver.h"
 #include "pc/dos.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "video/video.h"
 
 void load_clut(const uint8_t* table, uint16_t count) {

@@ -5,7 +5,7 @@
 // decimation step and call out only when a row or a window ends.
 #include <cassert>
 
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "video/module_reset.h"
 #include "video/video.h"
 

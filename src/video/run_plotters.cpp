@@ -24,7 +24,7 @@
 #include <cstring>
 
 #include "gif/gif.h"
-#include "pc/memory.h"
+#include "pc/far_memory.h"
 #include "video/open_choices.h"
 #include "video/video.h"
 

@@ -33,7 +33,7 @@ class ScriptedHost : public pc::Host {
   void pause(const pc::Adapter& adapter) override {
     ++outcome_.pauses;
     if (scenario_.break_at_pause != 0 && outcome_.pauses == scenario_.break_at_pause) {
-      pc::Machine::current().request_stop();
+      stop().request();
     }
     if (outcome_.pauses > scenario_.max_pauses) throw Hang{};
     if (scenario_.at_pause) scenario_.at_pause(outcome_.pauses);

@@ -1,0 +1,12 @@
+#include "app/fails_at_first_picture_host.h"
+
+#include "pc/adapter.h"
+
+namespace vistaro {
+
+void FailsAtFirstPictureHost::mode_changed(const pc::Adapter& adapter) {
+  if (adapter.graphics()) throw NothingToShowOn{message_};
+  ForwardingHost::mode_changed(adapter);
+}
+
+}  // namespace vistaro
