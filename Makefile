@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 90
 # plain build a user or a packager runs.
 WERROR ?= OFF
 
-.PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check
+.PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check include-check
 
 setup:
 	@tools/setup.sh
@@ -36,9 +36,14 @@ build-no-window: setup
 	@cmake -S . -B $(NO_WINDOW_BUILD) -DVISTARO_WINDOW=OFF -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
-# Every test: the format, the normal build, then the same tests under the sanitizers.
+# Every test: the format, the layers' includes, the normal build, then the
+# same tests under the sanitizers.
 check: WERROR = ON
-check: format-check test test-asan build-no-window
+check: format-check include-check test test-asan build-no-window
+
+# The viewer, the emulated PC and the front ends include only what their seams allow.
+include-check:
+	@tools/check-includes.sh
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
 
