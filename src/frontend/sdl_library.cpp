@@ -18,8 +18,8 @@ std::variant<const SdlLibrary*, std::string> load_sdl() {
   }
   SdlLibrary found;
   std::string missing;
-#define VISTARO_SDL_RESOLVE(name)                                                                  \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name));                \
+#define VISTARO_SDL_RESOLVE(name)                                                   \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name)); \
   if (found.name == nullptr) missing += std::string(missing.empty() ? "" : ", ") + "SDL_" #name;
   VISTARO_SDL_FUNCTIONS(VISTARO_SDL_RESOLVE)
 #undef VISTARO_SDL_RESOLVE

@@ -12,6 +12,8 @@
 namespace frontend {
 
 // Every SDL function the window and the beeper call.
+// (clang-format would not keep this X-macro list stable.)
+// clang-format off
 #define VISTARO_SDL_FUNCTIONS(X)                                                                                    \
   X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(Quit) X(GetError) X(GetCurrentVideoDriver) X(GetNumVideoDisplays) \
   X(GetDisplayUsableBounds) X(GetDisplayBounds) X(CreateWindow) X(DestroyWindow) X(SetWindowMinimumSize)            \
@@ -22,6 +24,7 @@ namespace frontend {
   X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(SetTextureScaleMode) X(LockTexture) X(UnlockTexture)        \
   X(PollEvent) X(WaitEventTimeout) X(Delay) X(OpenAudioDevice) X(CloseAudioDevice)                   \
   X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize)
+// clang-format on
 
 struct SdlLibrary {
 #define VISTARO_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;
