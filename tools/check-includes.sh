@@ -5,7 +5,7 @@
 #   the emulated PC (pc) includes only itself;
 #   the front ends (frontend) include only themselves and the PC;
 #   the host entry (app) includes itself, the front ends, the PC and the
-#     program's entry (driver/driver.h).
+#     program's entry and version (driver/driver.h, driver/version.h).
 # Prints each include that crosses a seam and fails; usage: check-includes.sh [ROOT]
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
@@ -17,7 +17,7 @@ allowed_for() {
     driver | gif | lzw | video) echo "$viewer pc/dos.h pc/regs.h pc/far_memory.h" ;;
     pc) echo "pc" ;;
     frontend) echo "frontend pc" ;;
-    app) echo "app frontend pc driver/driver.h" ;;
+    app) echo "app frontend pc driver/driver.h driver/version.h" ;;
     *) echo "" ;;
   esac
 }

@@ -9,6 +9,7 @@
 #include "app/fails_at_first_picture_host.h"
 #include "app/options.h"
 #include "driver/driver.h"
+#include "driver/version.h"
 #include "frontend/front_end.h"
 #include "frontend/snapshot_host.h"
 #include "pc/machine.h"

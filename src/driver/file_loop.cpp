@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/driver.h"
+#include "driver/version.h"
 #include "gif/gif.h"
 #include "lzw/lzw.h"
 #include "video/video.h"
@@ -18,7 +19,6 @@ uint8_t* stack_area = nullptr;
 
 namespace {
 
-constexpr uint16_t kStackBytes = 4100;
 constexpr uint16_t kSavedDirectoryBytes = 128;
 constexpr uint16_t kBeepHz = 2200;
 constexpr uint16_t kBeepMs = 17;
@@ -27,7 +27,7 @@ constexpr int32_t kDayHundredths = 24 * 60 * 60 * 100;
 constexpr uint8_t kCarriageReturn = 13;
 
 void write_banner() {
-  dos::printf("Vistaro Version 1.01\n");
+  dos::printf("Vistaro Version " VISTARO_VERSION "\n");
   dos::printf("Copyright (C) 2026 The Vistaro developers.\n");
   dos::printf("\n");
 }
@@ -122,7 +122,7 @@ int vistaro_main(int argc, char** argv) {
     name_part = last_backslash + 1;
   }
 
-  stack_area = check_malloc(kStackBytes);
+  stack_area = check_malloc(kStackAreaBytes);
   dos::set_break_check(1);
 
   for (int i = 2; i < argc; ++i) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "pc/dos_call.h"
 #include "pc/dos_machine.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -15,11 +16,7 @@
 namespace pc {
 
 int16_t Dos::open_file(const char* name, uint8_t mode) {
-  CallRecord call;
-  call.interrupt = 0x21;
-  call.ax = static_cast<uint16_t>(0x3D00 | mode);
-  call.detail = name != nullptr ? name : "";
-  enter(BreakRule::checked, call);
+  enter(BreakRule::checked, dos_call(static_cast<uint16_t>(0x3D00 | mode), name != nullptr ? name : ""));
   if (name == nullptr || (mode & 0x07) != 0) return -1;  // read-only access only
 
   char letter = 0;
@@ -50,12 +47,7 @@ int16_t Dos::open_file(const char* name, uint8_t mode) {
 }
 
 int32_t Dos::read(int16_t handle, void* buffer, uint16_t count) {
-  CallRecord call;
-  call.interrupt = 0x21;
-  call.ax = 0x3F00;
-  call.bx = static_cast<uint16_t>(handle);
-  call.cx = count;
-  enter(BreakRule::checked, call);
+  enter(BreakRule::checked, dos_call({.ax = 0x3F00, .bx = static_cast<uint16_t>(handle), .cx = count}));
   ++reads_;
   if (reads_ == machine_.config().fail_read_at) return -1;
   if (handle < kFirstHandle || handle >= kFirstHandle + static_cast<int16_t>(kHandles)) return -1;
@@ -78,11 +70,7 @@ int32_t Dos::read(int16_t handle, void* buffer, uint16_t count) {
 }
 
 void Dos::close_file(int16_t handle) {
-  CallRecord call;
-  call.interrupt = 0x21;
-  call.ax = 0x3E00;
-  call.bx = static_cast<uint16_t>(handle);
-  enter(BreakRule::checked, call);
+  enter(BreakRule::checked, dos_call({.ax = 0x3E00, .bx = static_cast<uint16_t>(handle)}));
   if (handle < kFirstHandle || handle >= kFirstHandle + static_cast<int16_t>(kHandles)) return;
   int& fd = files_[handle - kFirstHandle];
   if (fd >= 0) ::close(fd);

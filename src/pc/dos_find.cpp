@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/dos_call.h"
 #include "pc/dos_machine.h"
 #include "pc/dos_names.h"
 #include "pc/machine.h"
@@ -46,12 +47,7 @@ void dos_date_time(time_t mtime, uint16_t* date, uint16_t* time_of_day) {
 }  // namespace
 
 bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
-  CallRecord call;
-  call.interrupt = 0x21;
-  call.ax = 0x4E00;
-  call.cx = attrib;
-  call.detail = filespec != nullptr ? filespec : "";
-  enter(BreakRule::checked, call);
+  enter(BreakRule::checked, dos_call({.ax = 0x4E00, .cx = attrib}, filespec != nullptr ? filespec : ""));
   if (filespec == nullptr || record == nullptr) return false;
 
   char letter = 0;
@@ -90,10 +86,7 @@ bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
 }
 
 bool Dos::find_next(dos::ffblk* record) {
-  CallRecord call;
-  call.interrupt = 0x21;
-  call.ax = 0x4F00;
-  enter(BreakRule::checked, call);
+  enter(BreakRule::checked, dos_call(0x4F00));
   Search* search = search_of(record);
   if (search == nullptr) return false;
   search->last_use = ++search_serial_;

@@ -4,27 +4,21 @@
 
 #include <cstring>
 
+#include "pc/dos_call.h"
 #include "pc/machine.h"
 
 namespace pc {
 
-namespace {
-
-CallRecord dos_call(uint16_t ax, std::string detail = {}) {
+CallRecord dos_call(DosCallRegisters registers, std::string detail) {
   CallRecord record;
   record.interrupt = 0x21;
-  record.ax = ax;
+  record.ax = registers.ax;
+  record.bx = registers.bx;
+  record.cx = registers.cx;
+  record.dx = registers.dx;
   record.detail = std::move(detail);
   return record;
 }
-
-CallRecord dos_call_dx(uint16_t ax, uint16_t dx) {
-  CallRecord record = dos_call(ax);
-  record.dx = dx;
-  return record;
-}
-
-}  // namespace
 
 Dos::Dos(Machine& machine)
     : machine_(machine),
@@ -87,7 +81,7 @@ uint8_t Dos::get_break_check() {
 }
 
 void Dos::set_break_check(uint8_t state) {
-  enter(BreakRule::never, dos_call_dx(0x3301, state));
+  enter(BreakRule::never, dos_call({.ax = 0x3301, .dx = state}));
   break_check_ = state != 0 ? 1 : 0;
 }
 
@@ -105,13 +99,13 @@ uint8_t Dos::get_current_drive() {
 }
 
 uint8_t Dos::select_disk(uint8_t drive) {
-  enter(BreakRule::checked, dos_call_dx(0x0E00, drive));
+  enter(BreakRule::checked, dos_call({.ax = 0x0E00, .dx = drive}));
   if (drive < 26) drives_.select(static_cast<char>('A' + drive));
   return drives_.last_drive();
 }
 
 bool Dos::get_current_directory(uint8_t drive, char* path, size_t capacity) {
-  enter(BreakRule::checked, dos_call_dx(0x4700, drive));
+  enter(BreakRule::checked, dos_call({.ax = 0x4700, .dx = drive}));
   const char letter = drive == 0 ? drives_.current() : static_cast<char>('A' + drive - 1);
   if (drive > 26 || !drives_.exists(letter) || path == nullptr) return false;
   const std::string text = drives_.directory_text(letter);

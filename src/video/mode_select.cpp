@@ -5,14 +5,14 @@
 #include "video/module_reset.h"
 #include "video/video.h"
 
-uint16_t physical_width = 0;   // visible pixels per row
-uint16_t logical_width = 0;    // bytes per scan line
-uint16_t physical_height = 0;  // visible rows
+uint16_t physical_width = 0;
+uint16_t logical_width = 0;
+uint16_t physical_height = 0;
 uint16_t video_mode = 0;
 uint16_t video_segment = 0;
-uint16_t window_number = 0;       // 0 = window A, 1 = window B
-uint32_t window_size = 0;         // bytes (the entry's KB x 1,024)
-uint32_t window_granularity = 0;  // bytes (the entry's KB x 1,024)
+uint16_t window_number = 0;
+uint32_t window_size = 0;
+uint32_t window_granularity = 0;
 PlotInitFn plot_init = nullptr;
 PlotPixelFn plot_pixel = nullptr;
 

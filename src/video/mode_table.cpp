@@ -10,7 +10,7 @@
 #include "video/video.h"
 
 VideoModeEntry ModeList[16] = {};
-uint16_t ModeCount = 0;  // 1..16 once query_video has run
+uint16_t ModeCount = 0;
 
 // Static records in the program's data segment, so that the BIOS reaches
 // them through ES:DI and a mode list inside the controller record is a
@@ -125,7 +125,7 @@ void enter_if_usable(uint16_t mode) {
 
 void query_video() {
   //            phys  log   height colors mode  segment  window size gran init               plot
-  ModeList[0] = {320, 320, 200, 256, 0x13, 0xA000, 0, 0, 0, InitVga8bitPacked, PlotVga8bitPacked};
+  ModeList[0] = {320, 320, 200, 256, 0x13, kVgaSegment, 0, 0, 0, InitVga8bitPacked, PlotVga8bitPacked};
   ModeCount = 1;
 
   get_controller_info();

@@ -9,32 +9,25 @@
 #include "video/open_choices.h"
 #include "video/video.h"
 
-// --- PlotState -------------------------------------------------------------
-uint32_t plot_x = 0;      // logical column of the next pixel; img_des_left at every row start
-uint32_t plot_y = 0;      // logical row of the current image row
-uint32_t physical_x = 0;  // screen column of the write position
-uint32_t physical_y = 0;  // screen row of the current image row
-uint16_t max_x = 0;       // img_des_left + img_des_width (mod 65,536)
-uint16_t max_y = 0;       // img_des_top + img_des_height (mod 65,536)
-uint8_t plot_pass = 0;    // interlace pass 0..3; 0 for an image not interlaced
-int32_t px = 0;           // decision term: 2*pw - W at every row start when the mode is narrower
-int32_t const1 = 0;       // 2*pw: added while px < 0 (position stays)
-int32_t const2 = 0;       // 2*(pw - W) when narrower, else 0: added while px >= 0 (position advances)
+// --- PlotState (documented in video.h) ------------------------------------
+uint32_t plot_x = 0;
+uint32_t plot_y = 0;
+uint32_t physical_x = 0;
+uint32_t physical_y = 0;
+uint16_t max_x = 0;
+uint16_t max_y = 0;
+uint8_t plot_pass = 0;
+int32_t px = 0;
+int32_t const1 = 0;
+int32_t const2 = 0;
 FarAddress frame_buffer_ptr = {};
-uint16_t bytes_til_eow = 0;  // VESA: bytes to the end of the window; 0 = 65,536
+uint16_t bytes_til_eow = 0;
 
 namespace {
 
 // Screen column of every row's start: the left edge scaled to the mode,
 // also in a mode wider than the logical screen.
 uint32_t row_start_column() { return uint32_t{img_des_left} * physical_width / mapping_width(scr_des_width); }
-
-// Bresenham with the image pixels on the major axis (dx = W) and the screen
-// columns on the minor one (dy = pw); 0 when nothing needs thinning out.
-int32_t row_start_term() {
-  const uint16_t width = mapping_width(scr_des_width);
-  return physical_width < width ? 2 * int32_t{physical_width} - width : 0;
-}
 
 // Rows are mapped proportionally only to a shorter mode; the height is a
 // divisor only then, so a logical height of 0 never is one.
@@ -63,6 +56,11 @@ void next_interlaced_row() {
 }
 
 }  // namespace
+
+int32_t row_start_term() {
+  const uint16_t width = mapping_width(scr_des_width);
+  return physical_width < width ? 2 * int32_t{physical_width} - width : 0;
+}
 
 void begin_image_placement() {
   plot_x = img_des_left;

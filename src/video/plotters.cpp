@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kVgaSegment = 0xA000;
-
 // The 64 KB behind frame_buffer_ptr.segment as the last init mapped it;
 // indexed with the 16-bit offset, so no write can leave it.
 uint8_t* window_base = nullptr;

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint16_t kVgaSegment = 0xA000;
 constexpr uint32_t kSegmentBytes = 65536;
 
 // Pixels up to and including the one that completes the current image row:
@@ -55,8 +54,7 @@ uint16_t advancing_pixel[65536];  // advancing_pixel[k]: the pixel whose step ma
 // new_video_line; should they ever differ, the px test of uses_pattern
 // sends every pixel the step-by-step way.
 void make_pattern() {
-  const uint16_t width = mapping_width(scr_des_width);
-  const int32_t start = physical_width < width ? 2 * int32_t{physical_width} - width : 0;
+  const int32_t start = row_start_term();
   const uint32_t length = max_x > img_des_left ? uint32_t{max_x} - img_des_left : 1;
   if (pattern.made && pattern.start == start && pattern.stay == const1 && pattern.advance == const2 &&
       pattern.length == length)

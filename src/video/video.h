@@ -38,8 +38,8 @@ extern uint16_t physical_height;
 extern uint16_t video_mode;
 extern uint16_t video_segment;
 extern uint16_t window_number;
-extern uint32_t window_size;         // bytes
-extern uint32_t window_granularity;  // bytes
+extern uint32_t window_size;         // bytes (the entry's KB x 1,024)
+extern uint32_t window_granularity;  // bytes (the entry's KB x 1,024)
 extern PlotInitFn plot_init;
 extern PlotPixelFn plot_pixel;
 
@@ -49,18 +49,22 @@ struct FarAddress {
   uint16_t segment;
 };
 
-extern uint32_t plot_x;      // logical column of the next pixel
+// pw is the mode's physical_width, W the logical screen's width (at least 1).
+extern uint32_t plot_x;      // logical column of the next pixel; img_des_left at every row start
 extern uint32_t plot_y;      // logical row of the current image row
 extern uint32_t physical_x;  // screen column of the write position
 extern uint32_t physical_y;  // screen row of the current image row
-extern uint16_t max_x;       // first logical column past the image (mod 65,536)
-extern uint16_t max_y;       // first logical row past the image (mod 65,536)
-extern uint8_t plot_pass;    // interlace pass 0..3
-extern int32_t px;           // decision term of the decimation (kept wide)
-extern int32_t const1;       // added to px when px < 0
-extern int32_t const2;       // added to px when px >= 0
+extern uint16_t max_x;       // first logical column past the image: img_des_left + img_des_width (mod 65,536)
+extern uint16_t max_y;       // first logical row past the image: img_des_top + img_des_height (mod 65,536)
+extern uint8_t plot_pass;    // interlace pass 0..3; 0 for an image not interlaced
+extern int32_t px;           // decision term of the decimation (kept wide): row_start_term() at every row start
+extern int32_t const1;       // 2*pw: added while px < 0 (the position stays)
+extern int32_t const2;       // 2*(pw - W) when narrower, else 0: added while px >= 0 (the position advances)
 extern FarAddress frame_buffer_ptr;
 extern uint16_t bytes_til_eow;  // VESA: bytes to the window's end; 0 = 65,536
+
+// The segment of mode 13h's video memory.
+constexpr uint16_t kVgaSegment = 0xA000;
 
 // The registers of every video BIOS and VBE call.
 extern REGS regs;
@@ -71,6 +75,10 @@ void init_video();
 void load_clut(const uint8_t* table, uint16_t count);
 void begin_image_placement();
 void new_video_line();
+// px at the start of every row: Bresenham with the image pixels on the major
+// axis (dx = W) and the screen columns on the minor one (dy = pw), so
+// 2*pw - W where the mode is narrower; 0 when nothing needs thinning out.
+int32_t row_start_term();
 
 void InitVga8bitPacked();
 void PlotVga8bitPacked(uint8_t color);
