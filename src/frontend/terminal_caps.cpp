@@ -32,6 +32,33 @@ std::vector<int> numbers(std::string_view text) {
   if (any || !out.empty()) out.push_back(value);
   return out;
 }
+
+// The colour that the probe sets (odd numbers, so that no palette colour
+// that a terminal falls back to reads back as them).
+constexpr int kProbe[3] = {1, 2, 3};
+
+// A DECRQSS answer for SGR ("1$r" then attributes then "m") holds the probe's
+// background as 24 bits: "48;2;1;2;3" or "48:2::1:2:3" (the colon form may
+// carry an empty or zero colour space first).
+bool reads_back_probe(std::string_view body) {
+  if (body.rfind("1$r", 0) != 0 || body.size() < 4 || body.back() != 'm') return false;
+  body = body.substr(3, body.size() - 4);
+  std::vector<std::string_view> fields;
+  for (size_t at = 0;;) {
+    const size_t end = body.find_first_of(";:", at);
+    fields.push_back(body.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  auto is = [&](size_t i, int value) { return i < fields.size() && fields[i] == std::to_string(value); };
+  for (size_t i = 0; i + 4 < fields.size(); ++i) {
+    if (!is(i, 48) || !is(i + 1, 2)) continue;
+    size_t first = i + 2;
+    if (!is(first, kProbe[0]) && (fields[first].empty() || fields[first] == "0")) ++first;
+    if (is(first, kProbe[0]) && is(first + 1, kProbe[1]) && is(first + 2, kProbe[2])) return true;
+  }
+  return false;
+}
 }  // namespace
 
 const char* graphics_name(Graphics graphics) {
@@ -75,10 +102,16 @@ std::string capability_queries(const TerminalEnvironment& env) {
     q += "\x1b[>q";     // terminal name and version
     q += "\x1b[?25$p";  // is the cursor visible?
     q += "\x1b[?7$p";   // is autowrap on?
+    // Truecolor: set a 24-bit background and ask what it became (DECRQSS).
+    // A terminal of 256 colours answers with the index it chose instead.
+    q += "\x1b[48;2;" + std::to_string(kProbe[0]) + ";" + std::to_string(kProbe[1]) + ";" +
+         std::to_string(kProbe[2]) + "m\x1bP$qm\x1b\\\x1b[0m";
   }
   q += "\x1b[c";  // primary device attributes: answered by all, so last
   return q;
 }
+
+std::string sixel_queries() { return "\x1b[?2;4;0S\x1b[c"; }
 
 bool answers_complete(std::string_view bytes) {
   // ESC [ ? ... c
@@ -123,6 +156,12 @@ TerminalAnswers parse_answers(std::string_view bytes) {
         if (n[1] == 2 || n[1] == 4) state = false;
         if (n[0] == 25) a.cursor_visible = state;
         if (n[0] == 7) a.autowrap = state;
+      } else if (marker == '?' && final == 'S' && intermediate.empty() && n.size() == 4 && n[0] == 2 && n[1] == 0) {
+        // XTSMGRAPHICS: item 2 (sixel geometry), status 0 (success), width, height.
+        if (n[2] > 0 && n[3] > 0) {
+          a.sixel_w = n[2];
+          a.sixel_h = n[3];
+        }
       } else if (marker == 0 && final == 't' && n.size() == 3) {
         if (n[0] == 6 && n[1] > 0 && n[2] > 0) {
           a.cell_h = n[1];
@@ -144,6 +183,7 @@ TerminalAnswers parse_answers(std::string_view bytes) {
           body.find(";OK") != std::string_view::npos)
         a.kitty_graphics = true;
       if (kind == 'P' && body.rfind(">|", 0) == 0) a.version = std::string(body.substr(2));
+      if (kind == 'P' && reads_back_probe(body)) a.truecolor = true;
       i = end + 2;
       continue;
     }
@@ -162,11 +202,45 @@ Graphics choose_graphics(const TerminalEnvironment& env, const TerminalAnswers& 
   // Inside tmux the answer comes from tmux itself: it shows sixel only when
   // it says so.
   if (answers.has_sixel()) return Graphics::sixel;
-  const bool truecolor = env.colorterm == "truecolor" || env.colorterm == "24bit" || contains(env.term, "direct") ||
+  const bool truecolor = answers.truecolor || env.colorterm == "truecolor" || env.colorterm == "24bit" || contains(env.term, "direct") ||
                          env.kitty_window || env.term == "xterm-kitty" || env.term_program == "iTerm.app" ||
                          env.term_program == "WezTerm" || env.term_program == "vscode" ||
                          env.term_program == "ghostty" || contains(env.term, "ghostty");
   return truecolor ? Graphics::blocks_truecolor : Graphics::blocks_256;
+}
+
+PixelSize sixel_limit(const TerminalAnswers& answers) {
+  if (answers.sixel_w > 0 && answers.sixel_h > 0) return {answers.sixel_w, answers.sixel_h};
+  return {1000, 1000};
+}
+
+namespace {
+// The smallest cell that `pixels` over `cells` allows: the window may hold a
+// border of up to 4 pixels and less than one cell left over.
+int smallest_cell(int pixels, int cells) {
+  constexpr int kBorder = 4;
+  if (pixels <= kBorder + cells) return pixels / cells;
+  return std::max(1, (pixels - kBorder) / (cells + 1) + 1);
+}
+}  // namespace
+
+CellGrid cell_grid(const WindowSize& window, const TerminalAnswers& answers) {
+  CellGrid grid;
+  if (window.cols > 0 && window.rows > 0) {
+    grid.cols = window.cols;
+    grid.rows = window.rows;
+  }
+  if (answers.cell_w > 0 && answers.cell_h > 0) {
+    grid.cell_w = answers.cell_w;
+    grid.cell_h = answers.cell_h;
+  } else if (answers.text_area_w >= grid.cols && answers.text_area_h >= grid.rows) {
+    grid.cell_w = answers.text_area_w / grid.cols;
+    grid.cell_h = answers.text_area_h / grid.rows;
+  } else if (window.xpixel >= grid.cols && window.ypixel >= grid.rows) {
+    grid.cell_w = smallest_cell(window.xpixel, grid.cols);
+    grid.cell_h = smallest_cell(window.ypixel, grid.rows);
+  }
+  return grid;
 }
 
 }  // namespace frontend

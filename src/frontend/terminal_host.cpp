@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "frontend/fd_io.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int kQueryTimeoutMs = 300;
 // While the program draws, the terminal shows progress this often.
 constexpr uint64_t kProgressIntervalMs = 300;
+// Keys are looked for at most this often between pauses (the machine may
+// call refresh far more often while the program draws).
+constexpr uint64_t kInputIntervalMs = 10;
 constexpr uint32_t kKittyImageId = 0x56495354;  // "VIST"
 }  // namespace
 
@@ -26,17 +30,19 @@ TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
   if (session_->raw()) {
     const std::string bytes = session_->query(capability_queries(env_), kQueryTimeoutMs, answers_complete);
     answers_ = parse_answers(bytes);
+    if (answers_.has_sixel()) {
+      const TerminalAnswers more = parse_answers(session_->query(sixel_queries(), kQueryTimeoutMs, answers_complete));
+      answers_.sixel_w = more.sixel_w;
+      answers_.sixel_h = more.sixel_h;
+    }
   }
   graphics_ = choose_graphics(env_, answers_);
   session_->remember_modes(answers_.cursor_visible, answers_.autowrap);
   if (graphics_ == Graphics::kitty) session_->set_leave_extra(kitty_delete(kKittyImageId));
   if (graphics_ == Graphics::blocks_truecolor || graphics_ == Graphics::blocks_256)
     blocks_ = std::make_unique<BlockPainter>(graphics_ == Graphics::blocks_truecolor);
-  int cell_w = answers_.cell_w, cell_h = answers_.cell_h;
-  grid_ = session_->size(cell_w, cell_h);
-  if (cell_w == 0 && answers_.text_area_w > 0) {
-    grid_ = session_->size(answers_.text_area_w / grid_.cols, answers_.text_area_h / grid_.rows);
-  }
+  grid_ = cell_grid(session_->size(), answers_);
+  suspend_key_ = session_->suspend_key();
 }
 
 TerminalHost::~TerminalHost() { session_.reset(); }
@@ -44,9 +50,9 @@ TerminalHost::~TerminalHost() { session_.reset(); }
 void TerminalHost::look_around(const pc::Adapter* adapter) {
   signals_.forward(stop());
   if (session_->take_redraw()) {
-    grid_ = session_->size(grid_.cell_w, grid_.cell_h);
+    grid_ = cell_grid(session_->size(), answers_);
     need_full_ = true;
-    if (adapter != nullptr) draw(*adapter, true);
+    if (adapter != nullptr) draw(*adapter, true, true);
   }
 }
 
@@ -59,36 +65,56 @@ void TerminalHost::mode_changed(const pc::Adapter& adapter) {
     if (blocks_) blocks_->forget();
     return;
   }
+  // The screen is cleared; the picture follows once something is drawn
+  // (a mode set's blank screen is not sent as an image of its own).
   session_->enter_picture();
   need_full_ = true;
-  draw(adapter, true);
 }
 
 void TerminalHost::refresh(const pc::Adapter& adapter) {
   adapter_ = &adapter;
   look_around(&adapter);
-  read_input(0);
-  if (now_ms() - last_draw_ms_ >= kProgressIntervalMs) draw(adapter, false);
+  const uint64_t now = now_ms();
+  if (now - last_input_ms_ >= kInputIntervalMs) {
+    last_input_ms_ = now;
+    read_input(0);
+  }
+  if (now - last_draw_ms_ >= kProgressIntervalMs) draw(adapter, false, false);
 }
 
 void TerminalHost::pause(const pc::Adapter& adapter) {
   adapter_ = &adapter;
   look_around(&adapter);
-  draw(adapter, false);
+  draw(adapter, false, true);
 }
 
-void TerminalHost::draw(const pc::Adapter& adapter, bool force) {
+namespace {
+// Nothing drawn yet: every pixel the same.
+bool blank(const Frame& frame) {
+  const auto& p = frame.pixels;
+  return p.empty() || std::all_of(p.begin(), p.end(), [&](uint8_t v) { return v == p[0]; });
+}
+}  // namespace
+
+void TerminalHost::draw(const pc::Adapter& adapter, bool force, bool even_blank) {
   if (!session_->in_picture()) return;
   last_draw_ms_ = now_ms();
   const bool changed = capture(adapter, &frame_);
   if (frame_.empty() || (!changed && !force && !need_full_)) return;
-  const bool full = need_full_;
-  need_full_ = false;
-  if (blocks_) {
-    session_->write(blocks_->paint(frame_, options_.square_pixels, grid_, full));
+  if (!even_blank && blank(frame_)) {
+    need_full_ = need_full_ || changed;  // what is shown is no longer the frame
     return;
   }
-  const ImagePlacement place = place_image(frame_, options_.square_pixels, grid_);
+  const bool full = need_full_;
+  need_full_ = false;
+  // Where the cursor shows (its state unknown), it waits in the corner.
+  const std::string park = session_->hides_cursor() ? std::string() : cursor_to(0, grid_.rows - 1);
+  if (blocks_) {
+    session_->write(blocks_->paint(frame_, options_.square_pixels, grid_, full) + park);
+    return;
+  }
+  const PixelSize limit = graphics_ == Graphics::sixel ? sixel_limit(answers_) : PixelSize{};
+  const ImagePlacement place = place_image(frame_, options_.square_pixels, grid_, limit.w, limit.h);
   if (place.cols <= 0 || place.rows <= 0) return;
   std::string out;
   if (full) {
@@ -104,6 +130,7 @@ void TerminalHost::draw(const pc::Adapter& adapter, bool force) {
     default: image = sixel_image(frame_, place.px_w, place.px_h); break;
   }
   if (!session_->write_image(image)) need_full_ = true;
+  if (!park.empty()) session_->write(park);
 }
 
 void TerminalHost::read_input(int timeout_ms) {
@@ -125,6 +152,10 @@ void TerminalHost::read_input(int timeout_ms) {
     const uint8_t byte = buffer[i];
     if (byte == 3) {
       stop().request();  // Ctrl-C in raw mode
+      continue;
+    }
+    if (suspend_key_ && byte == *suspend_key_) {
+      session_->suspend();  // Ctrl-Z: as in any program of the terminal
       continue;
     }
     keys_.push_back(byte == '\n' ? uint8_t('\r') : byte);

@@ -37,7 +37,9 @@ class TerminalHost : public pc::Host {
   void sleep_ms(uint32_t ms) override;
 
  private:
-  void draw(const pc::Adapter& adapter, bool force);
+  // Sends what changed (everything when `force`); a blank screen only when
+  // `even_blank` (at a pause: a picture may be all one colour).
+  void draw(const pc::Adapter& adapter, bool force, bool even_blank);
   // Reads what input is there (waiting up to `timeout_ms`) into the key queue.
   void read_input(int timeout_ms);
   void look_around(const pc::Adapter* adapter);
@@ -53,7 +55,8 @@ class TerminalHost : public pc::Host {
   std::unique_ptr<BlockPainter> blocks_;
   Frame frame_;
   CellGrid grid_;
-  uint64_t last_draw_ms_ = 0;
+  uint64_t last_draw_ms_ = 0, last_input_ms_ = 0;
+  std::optional<uint8_t> suspend_key_;
   bool need_full_ = true;
   const pc::Adapter* adapter_ = nullptr;  // the machine's, for redraws on resize
   std::deque<uint8_t> keys_;

@@ -1,6 +1,8 @@
 #include "frontend/terminal_render.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "frontend/geometry.h"
@@ -16,31 +18,81 @@ void append_number(std::string& out, int value) { out += std::to_string(value); 
 
 constexpr uint32_t kNoColour = 0xFFFFFFFFu;
 
-// The average colour of the frame's pixels in [x0, x1) x [y0, y1).
-uint32_t average(const Frame& f, int x0, int x1, int y0, int y1) {
-  uint32_t r = 0, g = 0, b = 0, n = 0;
+// One sample of the frame's pixels in [x0, x1) x [y0, y1): the pixel whose
+// colour is nearest the area's average. An area across an edge takes the
+// side that covers more of it rather than a blend that is in neither.
+uint32_t representative(const Frame& f, int x0, int x1, int y0, int y1) {
+  uint32_t count[256] = {};
+  uint8_t seen[256];
+  int distinct = 0;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* row = f.pixels.data() + size_t(y) * size_t(f.width);
-    for (int x = x0; x < x1; ++x) {
-      const auto& c = f.rgb[row[x]];
-      r += c[0];
-      g += c[1];
-      b += c[2];
-      ++n;
+    for (int x = x0; x < x1; ++x)
+      if (count[row[x]]++ == 0) seen[distinct++] = row[x];
+  }
+  if (distinct == 0) return 0;
+  auto rgb = [&](uint8_t i) { return uint32_t(f.rgb[i][0]) << 16 | uint32_t(f.rgb[i][1]) << 8 | f.rgb[i][2]; };
+  if (distinct == 1) return rgb(seen[0]);
+  uint64_t n = 0, r = 0, g = 0, b = 0;
+  for (int k = 0; k < distinct; ++k) {
+    const uint8_t i = seen[k];
+    n += count[i];
+    r += uint64_t(count[i]) * f.rgb[i][0];
+    g += uint64_t(count[i]) * f.rgb[i][1];
+    b += uint64_t(count[i]) * f.rgb[i][2];
+  }
+  const int64_t ar = int64_t(r / n), ag = int64_t(g / n), ab = int64_t(b / n);
+  uint8_t best = seen[0];
+  int64_t best_d = INT64_MAX;
+  for (int k = 0; k < distinct; ++k) {
+    const auto& c = f.rgb[seen[k]];
+    const int64_t d = (c[0] - ar) * (c[0] - ar) + (c[1] - ag) * (c[1] - ag) + (c[2] - ab) * (c[2] - ab);
+    if (d < best_d || (d == best_d && count[seen[k]] > count[best])) {
+      best_d = d;
+      best = seen[k];
     }
   }
-  if (n == 0) return 0;
-  return ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n);
+  return rgb(best);
+}
+
+constexpr int kCube[6] = {0, 95, 135, 175, 215, 255};
+// The greys of the 256 colours, in order: the cube's and the ramp 8, 18 ... 238.
+constexpr int kGreyCount = 30;
+constexpr std::array<int, kGreyCount> grey_ladder() {
+  std::array<int, kGreyCount> out{};
+  int n = 0, cube = 0;
+  for (int ramp = 0; ramp < 24; ++ramp) {
+    const int v = 8 + 10 * ramp;
+    while (cube < 6 && kCube[cube] < v) out[size_t(n++)] = kCube[cube++];
+    out[size_t(n++)] = v;
+  }
+  while (cube < 6) out[size_t(n++)] = kCube[cube++];
+  return out;
+}
+constexpr std::array<int, kGreyCount> kGreys = grey_ladder();
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// The rung of `ladder` that `v` takes: the one below it, or the one above it
+// when its way up from the lower exceeds the threshold (0..15, of 16).
+int dither_rung(int v, const int* ladder, int count, int threshold) {
+  int k = 0;
+  while (k + 2 < count && ladder[k + 1] <= v) ++k;
+  const int lo = ladder[k], hi = ladder[k + 1];
+  return (v - lo) * 32 > (2 * threshold + 1) * (hi - lo) ? k + 1 : k;
 }
 }  // namespace
 
-ImagePlacement place_image(const Frame& frame, bool square, const CellGrid& grid) {
+ImagePlacement place_image(const Frame& frame, bool square, const CellGrid& grid, int max_w, int max_h) {
   ImagePlacement p;
+  if (grid.cols <= 0 || grid.rows <= 0 || grid.cell_w <= 0 || grid.cell_h <= 0) return p;
   const int rows = std::max(1, grid.rows - 1);
-  const Rect r = fit(frame_shape(frame, square), {grid.cols * grid.cell_w, rows * grid.cell_h});
+  Size area{grid.cols * grid.cell_w, rows * grid.cell_h};
+  if (max_w > 0) area.w = std::min(area.w, max_w);
+  if (max_h > 0) area.h = std::min(area.h, max_h);
+  const Rect r = fit(frame_shape(frame, square), area);
   if (r.w <= 0 || r.h <= 0) return p;
-  p.cols = std::clamp((r.w + grid.cell_w / 2) / grid.cell_w, 1, grid.cols);
-  p.rows = std::clamp((r.h + grid.cell_h / 2) / grid.cell_h, 1, rows);
+  p.cols = std::min((r.w + grid.cell_w - 1) / grid.cell_w, grid.cols);
+  p.rows = std::min((r.h + grid.cell_h - 1) / grid.cell_h, rows);
   p.col = (grid.cols - p.cols) / 2;
   p.row = (rows - p.rows) / 2;
   p.px_w = r.w;
@@ -59,6 +111,34 @@ uint8_t xterm256(uint8_t r, uint8_t g, uint8_t b) {
   const int grey_level = 8 + 10 * grey_step;
   const int grey = d2(grey_level, grey_level, grey_level);
   return grey < cube ? uint8_t(232 + grey_step) : uint8_t(16 + 36 * lr + 6 * lg + lb);
+}
+
+uint8_t xterm256_dithered(uint8_t r, uint8_t g, uint8_t b, int x, int y) {
+  const int threshold = kBayer[y & 3][x & 3];
+  const int high = std::max({r, g, b}), low = std::min({r, g, b});
+  if (high - low <= 8) {
+    // Near grey: the finer ladder of all 30 greys.
+    const int v = kGreys[size_t(dither_rung((r + g + b) / 3, kGreys.data(), kGreyCount, threshold))];
+    for (int level = 0; level < 6; ++level)
+      if (kCube[level] == v) return uint8_t(16 + 43 * level);
+    return uint8_t(232 + (v - 8) / 10);
+  }
+  const int lr = dither_rung(r, kCube, 6, threshold), lg = dither_rung(g, kCube, 6, threshold),
+            lb = dither_rung(b, kCube, 6, threshold);
+  return uint8_t(16 + 36 * lr + 6 * lg + lb);
+}
+
+uint32_t xterm256_rgb(uint8_t index) {
+  static constexpr uint32_t kBasic[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                          0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                          0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  if (index < 16) return kBasic[index];
+  if (index >= 232) {
+    const uint32_t v = 8u + 10u * (index - 232u);
+    return v << 16 | v << 8 | v;
+  }
+  const int i = index - 16;
+  return uint32_t(kCube[i / 36]) << 16 | uint32_t(kCube[(i / 6) % 6]) << 8 | uint32_t(kCube[i % 6]);
 }
 
 std::string base64(const std::vector<uint8_t>& bytes) {
@@ -95,7 +175,7 @@ std::string cursor_to(int col, int row) {
 
 std::string BlockPainter::paint(const Frame& frame, bool square, const CellGrid& grid, bool full) {
   std::string out;
-  if (frame.empty() || grid.cols <= 0 || grid.rows <= 0) return out;
+  if (frame.empty() || grid.cols <= 0 || grid.rows <= 0 || grid.cell_w <= 0 || grid.cell_h <= 0) return out;
   if (full || cols_ != grid.cols || rows_ != grid.rows || shown_.size() != size_t(grid.cols) * size_t(grid.rows)) {
     cols_ = grid.cols;
     rows_ = grid.rows;
@@ -103,24 +183,25 @@ std::string BlockPainter::paint(const Frame& frame, bool square, const CellGrid&
     out += "\x1b[0m\x1b[2J";
   }
   // The picture in samples: one per cell across, two per cell down; each
-  // sample is cell_w x cell_h/2 pixels of the terminal.
+  // sample is cell_w x cell_h/2 pixels of the terminal. Down, the picture
+  // starts `top` half rows from the top, so that it is centred to half a row.
   const Rect r = fit(frame_shape(frame, square), {grid.cols * grid.cell_w, grid.rows * grid.cell_h});
   if (r.w <= 0 || r.h <= 0) return out;
   const int across = std::clamp((r.w + grid.cell_w / 2) / grid.cell_w, 1, grid.cols);
   const int down = std::clamp((r.h * 2 + grid.cell_h / 2) / grid.cell_h, 1, grid.rows * 2);
   const int col0 = (grid.cols - across) / 2;
-  const int cell_rows = (down + 1) / 2;
-  const int row0 = (grid.rows - cell_rows) / 2;
+  const int top = (grid.rows * 2 - down) / 2;
 
-  auto sample = [&](int sx, int sy) -> uint32_t {
-    if (sy >= down) return kNoColour;
+  auto sample = [&](int sx, int half_row) -> uint32_t {
+    const int sy = half_row - top;
+    if (sy < 0 || sy >= down) return kNoColour;
     const int x0 = int(int64_t(sx) * frame.width / across);
     const int x1 = std::max(x0 + 1, int(int64_t(sx + 1) * frame.width / across));
     const int y0 = int(int64_t(sy) * frame.height / down);
     const int y1 = std::max(y0 + 1, int(int64_t(sy + 1) * frame.height / down));
-    const uint32_t c = average(frame, x0, std::min(x1, frame.width), y0, std::min(y1, frame.height));
+    const uint32_t c = representative(frame, x0, std::min(x1, frame.width), y0, std::min(y1, frame.height));
     if (truecolor_) return c;
-    return xterm256(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    return xterm256_dithered(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), sx, half_row);
   };
 
   uint32_t fg = kNoColour - 1, bg = kNoColour - 1;  // unknown
@@ -144,20 +225,23 @@ std::string BlockPainter::paint(const Frame& frame, bool square, const CellGrid&
     }
     out += 'm';
   };
-  for (int cy = 0; cy < cell_rows; ++cy) {
-    const int row = row0 + cy;
+  for (int row = top / 2; row <= (top + down - 1) / 2; ++row) {
     for (int cx = 0; cx < across; ++cx) {
       const int col = col0 + cx;
-      const uint32_t upper = sample(cx, cy * 2);
-      const uint32_t lower = sample(cx, cy * 2 + 1);
+      const uint32_t upper = sample(cx, row * 2);
+      const uint32_t lower = sample(cx, row * 2 + 1);
       const uint64_t key = uint64_t(upper) << 32 | lower;
       uint64_t& shown = shown_[size_t(row) * size_t(cols_) + size_t(col)];
       if (shown == key) continue;
       shown = key;
       if (cursor_row != row || cursor_col != col) out += cursor_to(col, row);
-      if (upper != fg) colour(true, fg = upper);
-      if (lower != bg) colour(false, bg = lower);
-      out += "\xe2\x96\x80";  // U+2580 upper half block
+      // A cell half outside the picture shows the terminal's background
+      // there: the block is drawn in the picture's half only.
+      const bool lower_only = upper == kNoColour;
+      const uint32_t ink = lower_only ? lower : upper, paper = lower_only ? kNoColour : lower;
+      if (ink != fg) colour(true, fg = ink);
+      if (paper != bg) colour(false, bg = paper);
+      out += lower_only ? "\xe2\x96\x84" : "\xe2\x96\x80";  // U+2584 lower, U+2580 upper half block
       cursor_col = col + 1;
       cursor_row = row;
     }

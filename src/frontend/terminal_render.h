@@ -19,20 +19,32 @@ struct CellGrid {
 
 // Where an image goes, in cells, and its size in pixels.
 struct ImagePlacement {
-  int col = 0, row = 0, cols = 0, rows = 0;  // 0-based top-left cell and size in cells
+  int col = 0, row = 0, cols = 0, rows = 0;  // 0-based top-left cell and the cells it covers
   int px_w = 0, px_h = 0;
 };
-// The last row stays free, so that no image scrolls the screen.
-ImagePlacement place_image(const Frame& frame, bool square, const CellGrid& grid);
+// The largest image of the frame's shape that fits the cells and, where
+// `max_w` / `max_h` are not 0, that many pixels; centred. The last row stays
+// free and the image never covers more cells than it is given, so that no
+// image scrolls the screen.
+ImagePlacement place_image(const Frame& frame, bool square, const CellGrid& grid, int max_w = 0, int max_h = 0);
 
 // The xterm 256-colour index nearest to a colour (the 6x6x6 cube or the 24 greys).
 uint8_t xterm256(uint8_t r, uint8_t g, uint8_t b);
+// The same with an ordered (4x4 Bayer) dither at sample (x, y): over an
+// area, the indices' colours average out close to the colour asked for,
+// where the nearest index alone would band.
+uint8_t xterm256_dithered(uint8_t r, uint8_t g, uint8_t b, int x, int y);
+// The colour of a 256-colour index (xterm's default palette for 16..255).
+uint32_t xterm256_rgb(uint8_t index);
 
 std::string base64(const std::vector<uint8_t>& bytes);
 
 // Half blocks: each cell shows two picture samples, the upper as foreground
-// of U+2580, the lower as background. Remembers what is on screen, so that a
-// repaint sends only the cells that changed.
+// of U+2580, the lower as background; the picture is centred to half a row.
+// A sample is the frame's pixel nearest the average of its area, so that
+// edges stay sharp and every colour is one of the picture's; with 256
+// colours, dithered. Remembers what is on screen, so that a repaint sends
+// only the cells that changed.
 class BlockPainter {
  public:
   explicit BlockPainter(bool truecolor) : truecolor_(truecolor) {}

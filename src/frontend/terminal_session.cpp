@@ -8,11 +8,27 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/fd_io.h"
 
 namespace frontend {
+
+std::string enter_sequence(bool hide_cursor, bool autowrap_off) {
+  std::string s = "\x1b[?1049h";
+  if (hide_cursor) s += "\x1b[?25l";
+  if (autowrap_off) s += "\x1b[?7l";
+  return s + "\x1b[0m\x1b[2J";
+}
+
+std::string leave_sequence(std::optional<bool> cursor_visible, std::optional<bool> autowrap, const std::string& extra) {
+  std::string s = "\x1b[0m" + extra + "\x1b[?1049l";
+  if (cursor_visible) s += *cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+  if (autowrap) s += *autowrap ? "\x1b[?7h" : "\x1b[?7l";
+  return s;
+}
 
 namespace {
 // State the signal handlers need: plain data, written before the handlers
@@ -111,14 +127,55 @@ class BlockSignals {
   sigset_t old_;
 };
 
-std::string leave_sequence(bool cursor_visible, bool autowrap, const std::string& extra) {
-  std::string s = "\x1b[0m" + extra + "\x1b[?1049l";
-  s += cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
-  s += autowrap ? "\x1b[?7h" : "\x1b[?7l";
-  return s;
-}
-bool remembered_cursor = true, remembered_autowrap = true;
+std::optional<bool> remembered_cursor, remembered_autowrap;
 std::string leave_extra;
+
+void set_sequences() {
+  copy_into(saved.enter, sizeof saved.enter, &saved.enter_len,
+            enter_sequence(remembered_cursor.has_value(), remembered_autowrap.has_value()));
+  copy_into(saved.leave, sizeof saved.leave, &saved.leave_len,
+            leave_sequence(remembered_cursor, remembered_autowrap, leave_extra));
+}
+
+// Fields of /proc/PID/stat after the command name: state, parent, group, session.
+struct ProcessIds {
+  pid_t parent = 0, group = 0, session = 0;
+};
+std::optional<ProcessIds> process_ids(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[1024];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  buffer[n] = 0;
+  const char* name_end = std::strrchr(buffer, ')');
+  if (name_end == nullptr) return std::nullopt;
+  char state = 0;
+  long parent = 0, group = 0, session = 0;
+  if (std::sscanf(name_end + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4) return std::nullopt;
+  return ProcessIds{pid_t(parent), pid_t(group), pid_t(session)};
+}
+
+// A stop from the terminal's key is carried out only where some process has
+// a parent in another group of the same session (a shell with job control,
+// which can continue it); the kernel drops it for an orphaned group. The
+// group's members are found from this process up through its ancestors.
+bool job_control_can_continue() {
+  const pid_t group = getpgrp(), session = getsid(0);
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+    const auto ids = process_ids(pid);
+    if (!ids) return false;
+    const auto parent = process_ids(ids->parent);
+    if (!parent || ids->parent <= 1) return false;
+    if (parent->session != session) return false;
+    if (parent->group != group) return true;
+    pid = ids->parent;
+  }
+  return false;
+}
 }  // namespace
 
 TerminalSession::TerminalSession(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
@@ -129,7 +186,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd) : input_fd_(input_
   picture_shown = 0;
   image_in_flight = 0;
   redraw_wanted.store(false);
-  remembered_cursor = remembered_autowrap = true;
+  remembered_cursor.reset();
+  remembered_autowrap.reset();
   leave_extra.clear();
   if (isatty(input_fd) && tcgetattr(input_fd, &saved.original) == 0) {
     saved.raw = saved.original;
@@ -139,9 +197,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd) : input_fd_(input_
     saved.raw.c_cc[VTIME] = 0;
     saved.have_termios = tcsetattr(input_fd, TCSANOW, &saved.raw) == 0;
   }
-  const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-  copy_into(saved.enter, sizeof saved.enter, &saved.enter_len, enter);
-  copy_into(saved.leave, sizeof saved.leave, &saved.leave_len, leave_sequence(true, true, ""));
+  set_sequences();
 
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -191,18 +247,18 @@ std::string TerminalSession::query(const std::string& queries, int timeout_ms, b
 }
 
 void TerminalSession::remember_modes(std::optional<bool> cursor_visible, std::optional<bool> autowrap) {
-  remembered_cursor = cursor_visible.value_or(true);
-  remembered_autowrap = autowrap.value_or(true);
   BlockSignals block;
-  copy_into(saved.leave, sizeof saved.leave, &saved.leave_len,
-            leave_sequence(remembered_cursor, remembered_autowrap, leave_extra));
+  remembered_cursor = cursor_visible;
+  remembered_autowrap = autowrap;
+  set_sequences();
 }
 
+bool TerminalSession::hides_cursor() const { return remembered_cursor.has_value(); }
+
 void TerminalSession::set_leave_extra(const std::string& bytes) {
-  leave_extra = bytes;
   BlockSignals block;
-  copy_into(saved.leave, sizeof saved.leave, &saved.leave_len,
-            leave_sequence(remembered_cursor, remembered_autowrap, leave_extra));
+  leave_extra = bytes;
+  set_sequences();
 }
 
 void TerminalSession::enter_picture() {
@@ -235,23 +291,23 @@ bool TerminalSession::write_image(std::string_view bytes) {
   return interruptions.load() == before;
 }
 
-CellGrid TerminalSession::size(int cell_w_hint, int cell_h_hint) const {
-  CellGrid grid;
+WindowSize TerminalSession::size() const {
   winsize ws{};
-  if (ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    grid.cols = ws.ws_col;
-    grid.rows = ws.ws_row;
-    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
-      grid.cell_w = ws.ws_xpixel / ws.ws_col;
-      grid.cell_h = ws.ws_ypixel / ws.ws_row;
-      return grid;
-    }
-  }
-  if (cell_w_hint > 0 && cell_h_hint > 0) {
-    grid.cell_w = cell_w_hint;
-    grid.cell_h = cell_h_hint;
-  }
-  return grid;
+  if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
+  return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+std::optional<uint8_t> TerminalSession::suspend_key() const {
+  if (!saved.have_termios || (saved.original.c_lflag & ISIG) == 0) return std::nullopt;
+  const cc_t key = saved.original.c_cc[VSUSP];
+  if (key == _POSIX_VDISABLE) return std::nullopt;
+  return uint8_t(key);
+}
+
+bool TerminalSession::suspend() {
+  if (!job_control_can_continue()) return false;
+  // The whole group, as the terminal's key would (a pipeline stops together).
+  return kill(0, SIGTSTP) == 0;
 }
 
 bool TerminalSession::take_redraw() { return redraw_wanted.exchange(false); }

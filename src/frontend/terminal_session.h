@@ -1,6 +1,7 @@
 // The terminal while the picture is shown: keys in raw mode (no echo, no
 // line editing, Ctrl-C as byte 3), the alternate screen with the cursor
-// hidden and autowrap off, and everything put back on every way out: the
+// hidden and autowrap off (where the terminal tells how they were), and
+// everything put back on every way out: the
 // normal end, a stop, SIGHUP, a crash signal (restore, then the signal goes
 // on to its old handler), and Ctrl-Z / SIGTSTP (restore, stop, and on
 // continuing take the terminal again). An image sequence cut off by any of
@@ -13,9 +14,17 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/terminal_render.h"
+#include "frontend/terminal_caps.h"
 
 namespace frontend {
+
+// What taking the terminal for the picture sends: the alternate screen,
+// cleared, with the cursor hidden and autowrap off where asked.
+std::string enter_sequence(bool hide_cursor, bool autowrap_off);
+// What leaving sends: the normal screen, then each mode as the terminal said
+// it was; a mode not known is not touched (`extra` goes first, e.g. deleting
+// a kitty image).
+std::string leave_sequence(std::optional<bool> cursor_visible, std::optional<bool> autowrap, const std::string& extra);
 
 class TerminalSession {
  public:
@@ -31,8 +40,12 @@ class TerminalSession {
   // Sends `queries` and collects the answers until `done` or `timeout_ms`.
   std::string query(const std::string& queries, int timeout_ms, bool (*done)(std::string_view));
 
-  // The modes to put back (what the terminal said, else the usual defaults).
+  // The modes as the terminal said they are. The picture hides the cursor
+  // and turns autowrap off, and leaving puts back what was said; a mode the
+  // terminal did not tell is left as it is, neither changed nor "restored".
   void remember_modes(std::optional<bool> cursor_visible, std::optional<bool> autowrap);
+  // The cursor is hidden over the picture.
+  bool hides_cursor() const;
   // Extra output for leaving the picture (e.g. deleting a kitty image).
   void set_leave_extra(const std::string& bytes);
 
@@ -47,7 +60,14 @@ class TerminalSession {
   bool write_image(std::string_view bytes);
 
   // The terminal's size in cells and, where it says, in pixels.
-  CellGrid size(int cell_w_hint, int cell_h_hint) const;
+  WindowSize size() const;
+  // The byte that suspends a program in this terminal (usually Ctrl-Z), or
+  // nothing where the terminal's settings had no such key.
+  std::optional<uint8_t> suspend_key() const;
+  // Stops the program as that key would (the SIGTSTP path puts the terminal
+  // back, and takes it again on continuing), where a shell's job control can
+  // continue it; elsewhere the key does nothing. True when it stopped.
+  bool suspend();
   // True once after SIGWINCH, or after the terminal was taken back from a stop.
   bool take_redraw();
 
