@@ -12,14 +12,15 @@ std::string env_string(const char* name) {
 }
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Parameters "a;b;c" as numbers; empty fields count as 0.
+// Parameters "a;b;c" as numbers; empty fields count as 0, and a number of
+// more than six digits is held at 999999.
 std::vector<int> numbers(std::string_view text) {
   std::vector<int> out;
   int value = 0;
   bool any = false;
   for (char c : text) {
     if (c >= '0' && c <= '9') {
-      if (value < 100000) value = value * 10 + (c - '0');
+      value = value < 100000 ? value * 10 + (c - '0') : 999999;
       any = true;
     } else if (c == ';') {
       out.push_back(value);
@@ -104,8 +105,8 @@ std::string capability_queries(const TerminalEnvironment& env) {
     q += "\x1b[?7$p";   // is autowrap on?
     // Truecolor: set a 24-bit background and ask what it became (DECRQSS).
     // A terminal of 256 colours answers with the index it chose instead.
-    q += "\x1b[48;2;" + std::to_string(kProbe[0]) + ";" + std::to_string(kProbe[1]) + ";" +
-         std::to_string(kProbe[2]) + "m\x1bP$qm\x1b\\\x1b[0m";
+    q += "\x1b[48;2;" + std::to_string(kProbe[0]) + ";" + std::to_string(kProbe[1]) + ";" + std::to_string(kProbe[2]) +
+         "m\x1bP$qm\x1b\\\x1b[0m";
   }
   q += "\x1b[c";  // primary device attributes: answered by all, so last
   return q;
@@ -202,10 +203,10 @@ Graphics choose_graphics(const TerminalEnvironment& env, const TerminalAnswers& 
   // Inside tmux the answer comes from tmux itself: it shows sixel only when
   // it says so.
   if (answers.has_sixel()) return Graphics::sixel;
-  const bool truecolor = answers.truecolor || env.colorterm == "truecolor" || env.colorterm == "24bit" || contains(env.term, "direct") ||
-                         env.kitty_window || env.term == "xterm-kitty" || env.term_program == "iTerm.app" ||
-                         env.term_program == "WezTerm" || env.term_program == "vscode" ||
-                         env.term_program == "ghostty" || contains(env.term, "ghostty");
+  const bool truecolor = answers.truecolor || env.colorterm == "truecolor" || env.colorterm == "24bit" ||
+                         contains(env.term, "direct") || env.kitty_window || env.term == "xterm-kitty" ||
+                         env.term_program == "iTerm.app" || env.term_program == "WezTerm" ||
+                         env.term_program == "vscode" || env.term_program == "ghostty" || contains(env.term, "ghostty");
   return truecolor ? Graphics::blocks_truecolor : Graphics::blocks_256;
 }
 
