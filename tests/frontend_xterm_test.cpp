@@ -1,0 +1,223 @@
+// The terminal front end in a real terminal: xterm under a private X server,
+// as a VT340 (sixel) and as it comes (half blocks, truecolor found by
+// asking, since xterm drops COLORTERM), in a small window and in one wider
+// than xterm's largest sixel image (1000 px). A screenshot of the display
+// shows the picture in its colours, at 4:3 and centred; after Enter the
+// terminal shows its normal screen with the program's text and the run
+// ends with status 0.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend/process.h"
+#include "frontend/x_server.h"
+
+namespace {
+
+using frontend_test::Child;
+using frontend_test::eventually;
+using frontend_test::read_file;
+using frontend_test::Rgb;
+using frontend_test::Screenshot;
+using frontend_test::shell;
+using frontend_test::XServer;
+namespace fs = std::filesystem;
+
+// The four colours of the test picture, one per quadrant, and what the DAC
+// makes of them: each component shifted right by 2 into 6 bits, shown as
+// (v << 2) | (v >> 4). Worked by hand:
+//   FF -> 63 -> 255   80 -> 32 -> 130   13 ->  4 ->  16
+//   07 ->  1 ->   4   C9 -> 50 -> 203   55 -> 21 ->  85
+//   3A -> 14 ->  56   1F ->  7 ->  28   EE -> 59 -> 239
+//   A4 -> 41 -> 166   00 ->  0 ->   0
+constexpr uint8_t kFileColours[4][3] = {{0xFF, 0x80, 0x13}, {0x07, 0xC9, 0x55}, {0x3A, 0x1F, 0xEE}, {0xA4, 0xA4, 0x00}};
+constexpr Rgb kShown[4] = {{255, 130, 16}, {4, 203, 85}, {56, 28, 239}, {166, 166, 0}};
+// Sixel gives colours in whole percent: up to 255 / 200 off, and the
+// terminal's own rounding back to 8 bits.
+constexpr int kTolerance = 3;
+
+void write_quadrants(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  GifColorType colours[4];
+  for (int i = 0; i < 4; ++i) colours[i] = {kFileColours[i][0], kFileColours[i][1], kFileColours[i][2]};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  ASSERT_EQ(EGifPutScreenDesc(gif, 320, 200, 2, 0, map), GIF_OK);
+  ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, 320, 200, false, nullptr), GIF_OK);
+  std::vector<GifPixelType> row(320);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) row[size_t(x)] = GifPixelType((y < 100 ? 0 : 2) + (x < 160 ? 0 : 1));
+    ASSERT_EQ(EGifPutLine(gif, row.data(), 320), GIF_OK);
+  }
+  GifFreeMapObject(map);
+  ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // inclusive
+  long count = 0;
+  void add(int x, int y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+    ++count;
+  }
+  int w() const { return x1 - x0 + 1; }
+  int h() const { return y1 - y0 + 1; }
+  double cx() const { return (x0 + x1 + 1) / 2.0; }
+  double cy() const { return (y0 + y1 + 1) / 2.0; }
+};
+
+bool near(const Rgb& a, const Rgb& b) {
+  return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance && std::abs(a.b - b.b) <= kTolerance;
+}
+
+// Where each of the picture's colours is on the screen, and the terminal's
+// window (everything that is not the black root window).
+struct Seen {
+  Box quadrant[4], picture, window;
+  long other_in_picture = 0;  // pixels inside the picture of none of its colours
+};
+Seen look(const Screenshot& s) {
+  Seen seen;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const Rgb c = s.at(x, y);
+      if (!(c == Rgb{0, 0, 0})) seen.window.add(x, y);
+      for (int i = 0; i < 4; ++i)
+        if (near(c, kShown[i])) {
+          seen.quadrant[i].add(x, y);
+          seen.picture.add(x, y);
+        }
+    }
+  if (seen.picture.count > 0)
+    for (int y = seen.picture.y0; y <= seen.picture.y1; ++y)
+      for (int x = seen.picture.x0; x <= seen.picture.x1; ++x) {
+        const Rgb c = s.at(x, y);
+        if (std::none_of(std::begin(kShown), std::end(kShown), [&](const Rgb& k) { return near(c, k); }))
+          ++seen.other_in_picture;
+      }
+  return seen;
+}
+
+// All four quadrants drawn (the last one as large as the first).
+bool whole_picture(const Seen& s) {
+  const long first = s.quadrant[0].count;
+  if (first < 1000) return false;
+  for (const Box& q : s.quadrant)
+    if (q.count < first * 9 / 10 || q.count > first * 11 / 10) return false;
+  return true;
+}
+
+struct Case {
+  const char* name;
+  bool sixel;  // xterm -ti vt340
+  int cols, rows;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Xterm : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/xterm", X_OK) != 0) GTEST_SKIP() << "xterm is not installed";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    x_ = std::make_unique<XServer>(1600, 1200);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    dir_ = fs::temp_directory_path() / ("vistaro-xterm-" + std::to_string(getpid()) + "-" + GetParam().name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write_quadrants((dir_ / "quadrants.gif").string());
+  }
+  void TearDown() override {
+    xterm_.reset();
+    x_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  Seen look_now() {
+    const auto shot = x_->screenshot();
+    return shot ? look(*shot) : Seen{};
+  }
+
+  std::unique_ptr<XServer> x_;
+  std::unique_ptr<Child> xterm_;
+  fs::path dir_;
+};
+
+TEST_P(Xterm, ShowsThePictureAndPutsTheScreenBack) {
+  const Case& c = GetParam();
+  const std::string out = dir_.string();
+  std::vector<std::string> argv = {"/usr/bin/xterm"};
+  if (c.sixel) argv.insert(argv.end(), {"-ti", "vt340"});
+  argv.insert(argv.end(), {"-geometry", std::to_string(c.cols) + "x" + std::to_string(c.rows), "-e", "sh",
+                           frontend_test::scripts_dir() + "/run_in_xterm.sh", out, frontend_test::vistaro_binary(),
+                           "--display=terminal", "quadrants.gif"});
+  xterm_ = std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + x_->display(), "LC_ALL=C.UTF-8"}, out,
+                                   out + "/xterm.out", out + "/xterm.err");
+
+  Seen seen;
+  ASSERT_TRUE(eventually([&] { return whole_picture(seen = look_now()); }))
+      << "no whole picture on the screen; colours seen: " << seen.quadrant[0].count << " " << seen.quadrant[1].count
+      << " " << seen.quadrant[2].count << " " << seen.quadrant[3].count << "\n"
+      << read_file(out + "/xterm.err");
+
+  // The cell from the window's size (xterm adds 2 px of border each side).
+  const int cell_w = (seen.window.w() - 4) / c.cols, cell_h = (seen.window.h() - 4) / c.rows;
+  ASSERT_GT(cell_w, 0);
+  ASSERT_GT(cell_h, 0);
+  const Box& p = seen.picture;
+  // The largest 4:3 in the text area, and for sixel above the last row and
+  // within 1000 x 1000.
+  int want_w = std::min(c.cols * cell_w, (c.sixel ? c.rows - 1 : c.rows) * cell_h * 4 / 3);
+  if (c.sixel) want_w = std::min(want_w, 1000);
+  EXPECT_NEAR(p.w(), want_w, cell_w) << "window " << seen.window.w() << "x" << seen.window.h();
+  EXPECT_NEAR(double(p.w()) / p.h(), 4.0 / 3.0, 0.03) << p.w() << "x" << p.h();
+  EXPECT_NEAR(p.cx(), seen.window.cx(), cell_w) << "centred across";
+  EXPECT_NEAR(p.cy(), seen.window.cy(), cell_h) << "centred down";
+
+  // Each colour fills its own quadrant, and nothing else is in the picture.
+  const Box* q = seen.quadrant;
+  EXPECT_LT(q[0].cx(), q[1].cx());
+  EXPECT_LT(q[2].cx(), q[3].cx());
+  EXPECT_LT(q[0].cy(), q[2].cy());
+  EXPECT_LT(q[1].cy(), q[3].cy());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(q[i].w(), p.w() / 2.0, cell_w) << "colour " << kShown[i];
+    EXPECT_NEAR(q[i].h(), p.h() / 2.0, cell_h) << "colour " << kShown[i];
+    EXPECT_GE(q[i].count, long(q[i].w()) * q[i].h() * 99 / 100) << "colour " << kShown[i] << " has holes";
+  }
+  EXPECT_LE(seen.other_in_picture, long(p.w()) * p.h() / 500) << "other colours (a blended seam?) in the picture";
+
+  // Enter: through the X server's keyboard to the window under the pointer.
+  shell("DISPLAY=" + x_->display() + " xdotool mousemove --sync " + std::to_string(int(seen.window.cx())) + " " +
+        std::to_string(int(seen.window.cy())) + " key Return");
+  ASSERT_TRUE(eventually([&] { return fs::exists(out + "/status"); })) << "the program did not end";
+  EXPECT_EQ(read_file(out + "/status"), "0\n");
+  ASSERT_TRUE(eventually([&] { return look_now().picture.count == 0; })) << "the picture stays on the screen";
+
+  // The normal screen: the program's lines of text at the top of the window.
+  const auto shot = x_->screenshot();
+  ASSERT_TRUE(shot.has_value());
+  const Box& w = seen.window;
+  long text = 0, below = 0;
+  for (int y = w.y0; y <= w.y1; ++y)
+    for (int x = w.x0; x <= w.x1; ++x) {
+      const Rgb px = shot->at(x, y);
+      if (px.r + px.g + px.b >= 3 * 128) continue;  // the white background
+      (y < w.y0 + 2 + 3 * cell_h ? text : below)++;
+    }
+  EXPECT_GT(text, 100) << "no text in the first rows";
+  EXPECT_GT(text, below) << "the text is at the top";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Xterm,
+                         ::testing::Values(Case{"SixelSmall", true, 100, 40}, Case{"SixelLarge", true, 200, 85},
+                                           Case{"BlocksSmall", false, 100, 40}, Case{"BlocksLarge", false, 200, 85}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
