@@ -75,21 +75,21 @@ const std::vector<MemoryCase>& memory_cases() {
 
 pc::Card card_of(const char* size) {
   vistaro::CardChoice choice;
-  choice.video_memory_bytes = vistaro::parse_memory_size(size);
+  choice.video_memory_bytes = pc::parse_memory_size(size);
   vistaro::BuiltCard built = vistaro::build_card(choice);
   EXPECT_TRUE(built.card.has_value()) << built.error;
   return built.card.value_or(pc::Card{});
 }
 
 TEST(VideoMemory, SizesAreReadAsUsersWriteThem) {
-  EXPECT_EQ(vistaro::parse_memory_size("256K"), 256 * K);
-  EXPECT_EQ(vistaro::parse_memory_size("512k"), 512 * K);
-  EXPECT_EQ(vistaro::parse_memory_size("1M"), 1024 * K);
-  EXPECT_EQ(vistaro::parse_memory_size("2MB"), 2048 * K);
-  EXPECT_EQ(vistaro::parse_memory_size("4m"), 4096 * K);
-  EXPECT_EQ(vistaro::parse_memory_size("768K"), 768 * K);
+  EXPECT_EQ(pc::parse_memory_size("256K"), 256 * K);
+  EXPECT_EQ(pc::parse_memory_size("512k"), 512 * K);
+  EXPECT_EQ(pc::parse_memory_size("1M"), 1024 * K);
+  EXPECT_EQ(pc::parse_memory_size("2MB"), 2048 * K);
+  EXPECT_EQ(pc::parse_memory_size("4m"), 4096 * K);
+  EXPECT_EQ(pc::parse_memory_size("768K"), 768 * K);
   for (const char* bad : {"", "4", "M", "100K", "0K", "32K", "17M", "4G", "-1M", "1.5M", "1M ", " 1M", "99999999999K"})
-    EXPECT_FALSE(vistaro::parse_memory_size(bad).has_value()) << "'" << bad << "'";
+    EXPECT_FALSE(pc::parse_memory_size(bad).has_value()) << "'" << bad << "'";
 }
 
 TEST(VideoMemory, TheBiosReportsTheMemoryAndClearsSupportedOnModesThatDoNotFit) {

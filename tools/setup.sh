@@ -6,6 +6,7 @@ packages=(
   g++ clang clang-format cmake make pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libsdl2-dev
+  libtomlplusplus-dev   # toml++: card files (--adapter=FILE)
   libgif-dev            # giflib: the tests' and benchmarks' reference decoder
   libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
   xvfb x11-apps xdotool tmux

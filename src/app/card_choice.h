@@ -1,18 +1,19 @@
 // The card the machine gets from --adapter and --video-memory: a built-in
-// card (vesa, vga), a profile shipped as a card file, or a card file of the
-// user's own.
+// card (vesa, vga), a profile shipped as a card file (cards/NAME.toml,
+// installed under share/vistaro/cards), or a card file of the user's own.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/card.h"
 
 namespace vistaro {
 
 struct CardChoice {
-  std::string adapter = "vesa";  // a name or a path to a card file
+  std::string adapter = "vesa";  // a name, or a path to a card file
   std::optional<uint32_t> video_memory_bytes;
 };
 
@@ -21,11 +22,22 @@ struct BuiltCard {
   std::string error;  // a message for standard error when there is no card
 };
 
-// The card of `choice`; the memory, when given, replaces the card's own.
+// The card of `choice`. A value holding a "/" or ending in ".toml" is a
+// path; any other is a name. The memory, when given, replaces the card's own.
 BuiltCard build_card(const CardChoice& choice);
 
-// A size of video memory as users write it: 256K, 512K, 1M, 2M, 4M (any
-// multiple of 64K from 64K to 16M; K and M in either case, KB and MB too).
-std::optional<uint32_t> parse_memory_size(const std::string& text);
+struct CardProfile {
+  std::string name;
+  std::string description;
+  std::string path;  // empty for the built-in cards
+};
+
+// The built-in cards, then the profiles found in the card folders by name
+// (where two folders hold one name, the first folder's).
+std::vector<CardProfile> card_profiles();
+
+// Where profiles are looked for, in this order: share/vistaro/cards beside
+// the executable's prefix, the installed data folder, the source tree.
+std::vector<std::string> card_folders();
 
 }  // namespace vistaro

@@ -45,6 +45,11 @@ int host_main(int argc, char** argv) {
     std::fputs(frontend::help_text(), stdout);
     return 0;
   }
+  if (options.list_cards) {
+    for (const CardProfile& card : card_profiles())
+      std::printf("%-16s %s\n", card.name.c_str(), card.description.c_str());
+    return 0;
+  }
   if (options.version) {
     std::printf("vistaro %s\n", VISTARO_VERSION);
     return 0;

@@ -85,13 +85,24 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
       }
       options->snapshot_dir = value;
     } else if (take_value(arg, "adapter", &value)) {
-      options->card.adapter = value;
+      if (value == "list")
+        options->list_cards = true;
+      else
+        options->card.adapter = value;
     } else if (take_value(arg, "video-memory", &value)) {
-      options->card.video_memory_bytes = parse_memory_size(value);
+      options->card.video_memory_bytes = pc::parse_memory_size(value);
       if (!options->card.video_memory_bytes) {
         *error = "vistaro: --video-memory takes 256K, 512K, 1M, 2M or 4M, not '" + value + "'";
         return false;
       }
+    } else if (take_value(arg, "paint-rate", &value)) {
+      const std::optional<uint32_t> rate = parse_paint_rate(value);
+      if (!rate) {
+        *error = "vistaro: --paint-rate takes pixels per second (such as 100000), xt, at, isa, vlb or fast, not '" +
+                 value + "'";
+        return false;
+      }
+      options->machine.paint_rate = *rate;
     } else if (take_value(arg, "clock", &value)) {
       if (value == "real")
         options->machine.virtual_clock = false;
@@ -121,12 +132,14 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
       return false;
     }
   }
-  BuiltCard built = build_card(options->card);
-  if (!built.card) {
-    *error = built.error;
-    return false;
+  if (!options->help && !options->version && !options->list_cards) {
+    BuiltCard built = build_card(options->card);
+    if (!built.card) {
+      *error = built.error;
+      return false;
+    }
+    options->machine.card = std::move(*built.card);
   }
-  options->machine.card = std::move(*built.card);
   if (verbatim) {
     if (i < args.size()) {
       *error = "vistaro: --command-line gives the whole DOS command line; nothing may follow it";
@@ -158,8 +171,14 @@ const char* host_help_text() {
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"
+         "  --adapter=NAME         a card profile by name (--adapter=list shows them),\n"
+         "  --adapter=FILE         or a card described in a TOML file (see the README)\n"
          "  --video-memory=SIZE    256K, 512K, 1M, 2M or 4M (default); VESA modes that\n"
          "                         do not fit are reported as not supported\n"
+         "  --paint-rate=RATE      paint pictures in at RATE pixels per second, row by\n"
+         "                         row as the old PCs did: a number, or xt (15000),\n"
+         "                         at (50000), isa (200000), vlb (1000000); fast\n"
+         "                         (default) paints at once\n"
          "  --clock=CLOCK          real (default) or virtual (waits take no time)\n"
          "  --command-line=TEXT    the DOS command line exactly as given, split by DOS\n"
          "                         rules, with no change to its slashes\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/card_choice.h"
+#include "app/paint_rate.h"
 #include "frontend/front_end.h"
 #include "pc/machine.h"
 
@@ -13,6 +14,7 @@ namespace vistaro {
 struct HostOptions {
   bool help = false;
   bool version = false;
+  bool list_cards = false;  // --adapter=list
   frontend::Options front_end;
   std::string snapshot_dir;  // empty: no snapshots
   CardChoice card;           // made into machine.card at the end of the parse

@@ -76,6 +76,7 @@ class VideoBios {
     log({});
     adapter_.set_bios_mode(mode, keep_memory);
     machine_.host().mode_changed(adapter_);
+    machine_.mode_set();
   }
 
   void set_palette_register() {
@@ -93,6 +94,7 @@ class VideoBios {
       table[i] = *MK_FP(s_.es, static_cast<uint16_t>(r_.x.dx + i));
     }
     adapter_.set_dac(static_cast<uint8_t>(first), table, count);
+    machine_.palette_loaded();
   }
 
   void vbe() {
@@ -174,6 +176,7 @@ class VideoBios {
     }
     r_.x.ax = kVbeSuccess;
     machine_.host().mode_changed(adapter_);
+    machine_.mode_set();
   }
 
   void window_control() {

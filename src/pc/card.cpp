@@ -1,6 +1,8 @@
 #include "pc/card.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 
 #include "pc/video_rom.h"
 
@@ -89,6 +91,24 @@ Card vga_card() {
 VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb,
                              uint16_t granularity_kb) {
   return make_record({width, height, bytes_per_line, 1, 8, kPackedPixel, 16}, window_kb, granularity_kb, 0);
+}
+
+std::optional<uint32_t> parse_memory_size(std::string_view text) {
+  uint32_t number = 0;
+  const char* end = text.data() + text.size();
+  const auto [unit, ec] = std::from_chars(text.data(), end, number);
+  if (ec != std::errc() || unit == text.data()) return std::nullopt;
+  std::string suffix(unit, end);
+  for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  uint64_t bytes = 0;
+  if (suffix == "K" || suffix == "KB")
+    bytes = uint64_t{number} << 10;
+  else if (suffix == "M" || suffix == "MB")
+    bytes = uint64_t{number} << 20;
+  else
+    return std::nullopt;
+  if (bytes < 65536 || bytes > (16u << 20) || bytes % 65536 != 0) return std::nullopt;
+  return static_cast<uint32_t>(bytes);
 }
 
 uint32_t mode_screen_bytes(const VbeRecord& record) {

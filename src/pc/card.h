@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -75,6 +76,10 @@ Card vga_card();
 // at A000h, the given window size and granularity in KB).
 VbeRecord packed_mode_record(uint16_t width, uint16_t height, uint16_t bytes_per_line, uint16_t window_kb = 64,
                              uint16_t granularity_kb = 64);
+
+// A size of video memory as users write it: 256K, 512K, 1M, 2M, 4M (any
+// multiple of 64K from 64K to 16M; K and M in either case, KB and MB too).
+std::optional<uint32_t> parse_memory_size(std::string_view text);
 
 // Bytes of video memory that one screen of the mode takes: BytesPerScanLine
 // x YResolution, times NumberOfPlanes for a planar layout (the scan line

@@ -1,5 +1,7 @@
 #include "pc/dos_clock.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "pc/host.h"
@@ -54,11 +56,20 @@ void Clock::wait(uint32_t ms) {
   host_.sleep_ms(ms);
 }
 
-uint64_t Clock::now_ms() const {
-  if (virtual_) return virtual_elapsed_us_ / 1000;
+uint64_t Clock::now_us() const {
+  if (virtual_) return virtual_elapsed_us_;
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec / 1000000);
+  return uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec / 1000);
+}
+
+void Clock::wait_us(uint64_t us) {
+  if (virtual_) {
+    virtual_micros_ = (virtual_micros_ + us) % kMicrosPerDay;
+    virtual_elapsed_us_ += us;
+    return;
+  }
+  host_.sleep_ms(static_cast<uint32_t>(std::min<uint64_t>((us + 999) / 1000, UINT32_MAX)));
 }
 
 }  // namespace pc

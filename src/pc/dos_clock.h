@@ -27,7 +27,12 @@ class Clock {
   // delay(ms): the virtual clock moves on, the real clock sleeps.
   void wait(uint32_t ms);
   // Milliseconds on the machine's clock, for measuring a tone.
-  uint64_t now_ms() const;
+  uint64_t now_ms() const { return now_us() / 1000; }
+  // Microseconds on the machine's clock (from an arbitrary start), and a
+  // wait of `us` on it: the virtual clock moves on, the real one sleeps
+  // (in whole milliseconds, rounded up).
+  uint64_t now_us() const;
+  void wait_us(uint64_t us);
 
   // The time of day of tick `tick` (0 = midnight) to 1/100 s.
   static dos::time time_of_tick(uint64_t tick);

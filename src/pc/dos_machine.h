@@ -36,6 +36,7 @@ class Dos {
   uint8_t break_check() const { return break_check_; }
   int open_handles() const;
   uint32_t dos_calls() const { return calls_; }  // DOS calls made so far
+  Clock& clock() { return clock_; }
   // What DOS does at the end of a program: closes the files it left open.
   void close_all();
 

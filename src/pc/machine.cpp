@@ -8,6 +8,7 @@
 #include "pc/dos_machine.h"
 #include "pc/heap.h"
 #include "pc/memory.h"
+#include "pc/paint_pace.h"
 
 namespace pc {
 
@@ -25,10 +26,14 @@ Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)),
   heap_ = std::make_unique<Heap>(kHeapBase, heap_bytes, config_.fail_allocation_at);
   dos_ = std::make_unique<Dos>(*this);
   host_.connect(StopChannel(stop_requested_));
+  if (config_.paint_rate != 0) {
+    pacer_ = std::make_unique<PaintPacer>(config_.paint_rate, dos_->clock(), host_, *adapter_, stop_requested_);
+  }
 }
 
 Machine::~Machine() {
   // DOS first: it closes the files a program left open.
+  pacer_.reset();
   dos_.reset();
   host_.connect(StopChannel{});
   if (the_machine == this) the_machine = nullptr;
@@ -68,6 +73,7 @@ constexpr uint64_t kRefreshIntervalNs = 16000000;
 }  // namespace
 
 void Machine::tick() {
+  if (pacer_) return;
   const uint64_t now = monotonic_ns();
   if (now - last_refresh_ns_ < kRefreshIntervalNs) return;
   last_refresh_ns_ = now;
@@ -78,6 +84,15 @@ void Machine::pausing() {
   last_refresh_ns_ = monotonic_ns();
   host_.refresh(*adapter_);
   host_.pause(*adapter_);
+  if (pacer_) pacer_->restart();
+}
+
+void Machine::mode_set() {
+  if (pacer_) pacer_->restart();
+}
+
+void Machine::palette_loaded() {
+  if (pacer_) pacer_->palette_loaded();
 }
 
 }  // namespace pc

@@ -19,6 +19,7 @@ namespace pc {
 class Adapter;
 class Dos;
 class Heap;
+class PaintPacer;
 
 // Thrown by DOS function 4Ch (and by the Ctrl-Break exit): unwinds the
 // program to the host entry, so nothing above the call runs.
@@ -50,6 +51,9 @@ struct MachineConfig {
   uint8_t break_check_at_start = 0;
   // Keep the log of calls (tests); off for ordinary runs.
   bool log_calls = false;
+  // Pixels per second that the program paints at (pc/paint_pace.h); 0: as
+  // fast as the host can.
+  uint32_t paint_rate = 0;
 };
 
 class Machine {
@@ -71,6 +75,8 @@ class Machine {
   Adapter& adapter() { return *adapter_; }
   Dos& dos() { return *dos_; }
   Heap& heap() { return *heap_; }
+  // The pace of painting, or null when the program paints as fast as it can.
+  PaintPacer* pacer() { return pacer_.get(); }
 
   // A stop request, as the host makes it through its StopChannel: sets DOS's
   // break flag. Safe to call from a signal handler.
@@ -83,9 +89,13 @@ class Machine {
   const std::vector<CallRecord>& call_log() const { return log_; }
 
   // Called by BIOS and DOS entry points: lets the host show progress
-  // (rate-limited), and tells it when the program begins to wait.
+  // (rate-limited; while painting at a set pace, the pace shows it), and
+  // tells it when the program begins to wait.
   void tick();
   void pausing();
+  // Called by the BIOS: a mode set, and a change of the DAC's colours.
+  void mode_set();
+  void palette_loaded();
 
  private:
   MachineConfig config_;
@@ -93,6 +103,7 @@ class Machine {
   std::unique_ptr<Adapter> adapter_;
   std::unique_ptr<Heap> heap_;
   std::unique_ptr<Dos> dos_;
+  std::unique_ptr<PaintPacer> pacer_;
   std::atomic<bool> stop_requested_{false};
   std::vector<CallRecord> log_;
   uint64_t last_refresh_ns_ = 0;

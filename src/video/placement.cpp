@@ -5,6 +5,7 @@
 // per image or once per row, so that no pixel needs a multiplication or a
 // division.
 #include "gif/gif.h"
+#include "pc/paint_pace.h"
 #include "video/module_reset.h"
 #include "video/open_choices.h"
 #include "video/video.h"
@@ -78,6 +79,7 @@ void begin_image_placement() {
 }
 
 void new_video_line() {
+  paint_row_drawn(img_des_width);
   plot_x = img_des_left;
   physical_x = row_start_column();
   px = row_start_term();
