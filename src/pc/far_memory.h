@@ -36,3 +36,9 @@ uint16_t FP_OFF(const void* far_pointer);
 // writes are dropped); any other segment whose 64 KB overlap the video range
 // or ROM gives scratch as well; RAM segments give RAM.
 uint8_t* window_span(uint16_t segment);
+
+// The program has drawn one more image row, of `pixels` pixels, into video
+// memory. On a machine that paints at a set pace (pc/paint_pace.h) the host
+// may be shown the screen and the clock may move on here; otherwise nothing
+// happens.
+void paint_row_drawn(uint32_t pixels);

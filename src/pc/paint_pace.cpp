@@ -1,6 +1,7 @@
 #include "pc/paint_pace.h"
 
 #include "pc/dos_clock.h"
+#include "pc/far_memory.h"
 #include "pc/host.h"
 
 namespace pc {

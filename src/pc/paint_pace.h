@@ -1,5 +1,5 @@
 // Painting at a set pace (--paint-rate): the program reports each image
-// row it has drawn into video memory, and the machine lets the host show
+// row it has drawn into video memory (paint_row_drawn, pc/far_memory.h), and the machine lets the host show
 // the screen and waits on its clock whenever the pixels drawn so far are
 // due at a later moment than now, so that a picture appears row by row (an
 // interlaced one in its four passes) as on a PC of that speed.
@@ -52,7 +52,3 @@ class PaintPacer {
 };
 
 }  // namespace pc
-
-// Called by the program after each image row it has drawn, with the row's
-// pixel count; nothing happens unless the machine paints at a set pace.
-void paint_row_drawn(uint32_t pixels);

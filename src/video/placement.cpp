@@ -5,7 +5,7 @@
 // per image or once per row, so that no pixel needs a multiplication or a
 // division.
 #include "gif/gif.h"
-#include "pc/paint_pace.h"
+#include "pc/far_memory.h"
 #include "video/module_reset.h"
 #include "video/open_choices.h"
 #include "video/video.h"
