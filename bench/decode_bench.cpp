@@ -2,8 +2,9 @@
 // read by our reader and decoded into the emulated video memory (display_file
 // on the emulated PC, in the mode it chooses), against giflib's DGifSlurp on
 // the same bytes in memory, in one run. Each file is shown one to one in a
-// VESA mode at 64 KB and at 4 KB window granularity and thinned out to mode
-// 13h on a VGA; each also by the plain path (lzw_fast_path off: every byte
+// VESA mode at 64 KB and at 4 KB window granularity, thinned out to mode 13h
+// on a VGA, and on the default card as users run it (one to one up to
+// 1280x1024, thinned out beyond); each also by the plain path (lzw_fast_path off: every byte
 // through decom_plot, every pixel through plot_pixel). Throughput in image
 // pixels; the table at the end gives Mpixel/s, the ratio to giflib and the
 // aim.
@@ -62,13 +63,14 @@ Files& files() {
   return f;
 }
 
-enum class Display { vesa_64k, vesa_4k, mode_13h };
-constexpr Display kDisplays[] = {Display::vesa_64k, Display::vesa_4k, Display::mode_13h};
+enum class Display { vesa_64k, vesa_4k, mode_13h, default_card };
+constexpr Display kDisplays[] = {Display::vesa_64k, Display::vesa_4k, Display::mode_13h, Display::default_card};
 const char* display_name(Display d) {
   switch (d) {
     case Display::vesa_64k: return "VESA 64K";
     case Display::vesa_4k: return "VESA 4K";
     case Display::mode_13h: return "13h";
+    case Display::default_card: return "default";
   }
   return "";
 }
@@ -79,6 +81,7 @@ pc::Card card_for(Display d, const BenchFile& f) {
     case Display::vesa_64k: return speed_corpus::vesa_card(64, 64, memory);
     case Display::vesa_4k: return speed_corpus::vesa_card(4, 64, memory);
     case Display::mode_13h: return speed_corpus::vga_256k();
+    case Display::default_card: return pc::default_vesa_card();
   }
   return {};
 }
@@ -126,7 +129,11 @@ void run_ours(benchmark::State& state, size_t which, Display display, bool fast)
   record(k, std::chrono::steady_clock::now() - start, state.iterations());
   modes[key(f, display_name(display))] = video_mode;
   const bool one_to_one = physical_width >= f.width && physical_height >= f.height;
-  if (one_to_one != (display != Display::mode_13h)) state.SkipWithError("the file was not shown as planned");
+  const bool fits_default = f.width <= 1280 && f.height <= 1024;
+  const bool planned = display == Display::mode_13h       ? f.width <= 320 && f.height <= 200
+                       : display == Display::default_card ? fits_default
+                                                          : true;
+  if (one_to_one != planned) state.SkipWithError("the file was not shown as planned");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.pixels));
   char label[32];
   std::snprintf(label, sizeof label, "mode %Xh", video_mode);
@@ -163,8 +170,15 @@ void run_giflib(benchmark::State& state, size_t which) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.pixels));
 }
 
-// Flat pictures (long strings) aim at 12 times giflib, the others at 3.
-double aim_for(const BenchFile& f) { return f.name == "FLAT2K.GIF" || f.name == "MONO4K.GIF" ? 12.0 : 3.0; }
+// The ratio to giflib aimed at: a quarter above the best we have seen
+// another decoder reach on the kind of file, or (photo-like pictures) what
+// the display path held before.
+double aim_for(const BenchFile& f) {
+  static const std::map<std::string, double> aims = {{"LITER1K.GIF", 3.9}, {"CLEAR1K.GIF", 2.8}, {"MONO4K.GIF", 6.9},
+                                                     {"FLAT2K.GIF", 14.7}, {"AREAS.GIF", 9.3},   {"PHOTOS.GIF", 3.0}};
+  const auto it = aims.find(f.name);
+  return it == aims.end() ? 2.9 : it->second;
+}
 
 void print_table() {
   bool header = false;
@@ -184,7 +198,7 @@ void print_table() {
       const double a = static_cast<double>(f.pixels) / ours->second / 1e6;
       const auto plain = seconds.find(key(f, display_name(d)) + " plain");
       const double p = plain == seconds.end() ? 0.0 : static_cast<double>(f.pixels) / plain->second / 1e6;
-      std::printf("%-12s %-44s %-9s %4Xh %9.1f %9.1f %9.1f %6.2fx %4.0fx\n", f.name.c_str(), f.what.c_str(),
+      std::printf("%-12s %-44s %-9s %4Xh %9.1f %9.1f %9.1f %6.2fx %4.1fx\n", f.name.c_str(), f.what.c_str(),
                   display_name(d), modes[key(f, display_name(d))], a, p, giflib, a / giflib, aim_for(f));
     }
   }

@@ -70,6 +70,49 @@ inline BenchFile animation(uint16_t frames) {
   return f;
 }
 
+// Content of the changed-area animation: flat areas with dithered edges
+// and a little noise, as in a cartoon or a screen recording reduced to 256
+// colours, so that strings run longer than in a photograph.
+inline Bytes cartoon(uint16_t w, uint16_t h, uint64_t seed) {
+  Bytes p = gifenc::flat(w, h, 8, seed);
+  gifenc::Random r(seed * 7919 + 1);
+  for (uint8_t& px : p)
+    if (r.below(16) == 0) px = static_cast<uint8_t>(px + r.below(3));
+  return p;
+}
+
+// An animation as a viewer meets it: one global 256-colour table, a first
+// image of the whole 472x298 screen, then `changes` images of changed areas
+// with a graphic control extension each: most of them a few hundred pixels
+// (a sprite moving, a cursor, a digit), two in eleven large (a third to all of
+// the screen).
+inline BenchFile changed_areas(uint16_t changes = 379) {
+  constexpr uint16_t kW = 472, kH = 298;
+  BenchFile f{"AREAS.GIF", "animation 472x298, 1+379 changed areas", kW, kH, {}, 0};
+  gifenc::Builder b;
+  b.header("89a").screen(kW, kH, 0xF7).color_table(gifenc::palette(8, 21));
+  gifenc::Random r(33);
+  for (uint16_t i = 0; i <= changes; ++i) {
+    uint16_t w = kW, h = kH;
+    if (i != 0 && r.below(11) < 2) {
+      w = static_cast<uint16_t>(160 + r.below(kW - 160 + 1));
+      h = static_cast<uint16_t>(100 + r.below(kH - 100 + 1));
+    } else if (i != 0) {
+      w = static_cast<uint16_t>(8 + r.below(25));
+      h = static_cast<uint16_t>(8 + r.below(20));
+    }
+    const auto left = static_cast<uint16_t>(r.below(kW - w + 1u));
+    const auto top = static_cast<uint16_t>(r.below(kH - h + 1u));
+    b.graphic_control(4, 0x04);
+    b.image_descriptor(left, top, w, h, 0x00);
+    b.image_data(8, gifenc::lzw_encode(cartoon(w, h, 500 + i), 8));
+    f.pixels += uint64_t{w} * h;
+  }
+  b.trailer();
+  f.bytes = b.bytes();
+  return f;
+}
+
 // The benchmark's case list.
 inline std::vector<BenchFile> benchmark_files() {
   std::vector<BenchFile> files;
@@ -90,6 +133,8 @@ inline std::vector<BenchFile> benchmark_files() {
       still("INTER2K.GIF", "photo-like 2048x1536 interlaced", 2048, 1536, 8, gifenc::photo_like(2048, 1536, 7), true));
   files.push_back(still("FLAT2K.GIF", "flat 2048x1536, 16 colours", 2048, 1536, 4, gifenc::flat(2048, 1536, 4, 3)));
   files.push_back(animation(200));
+  files.push_back(changed_areas());
+  files.push_back(still("PHOTOS.GIF", "small photo-like 312x442", 312, 442, 8, gifenc::photo_like(312, 442, 9)));
   return files;
 }
 
