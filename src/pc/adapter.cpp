@@ -172,10 +172,10 @@ bool Adapter::get_window(uint8_t window, uint16_t* position) const {
 }
 
 void Adapter::set_dac(uint8_t first, const uint8_t* rgb, uint16_t count) {
-  const uint16_t n = std::min<uint16_t>(count, static_cast<uint16_t>(256 - first));
-  for (uint16_t i = 0; i < n; ++i) {
-    for (int c = 0; c < 3; ++c) dac_[first + i][c] = rgb[3 * i + c] & 0x3F;
-  }
+  const uint32_t bytes = 3u * std::min<uint16_t>(count, static_cast<uint16_t>(256 - first));
+  static_assert(sizeof(dac_) == 256 * 3, "the entries lie one after another, 3 bytes each");
+  uint8_t* to = dac_[first].data();
+  for (uint32_t i = 0; i < bytes; ++i) to[i] = rgb[i] & 0x3F;
   ++generation_;
 }
 

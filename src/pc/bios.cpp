@@ -55,6 +55,7 @@ class VideoBios {
   };
 
   void log(Read read, const char* detail = "") {
+    if (!machine_.config().log_calls) return;  // an ordinary run keeps no log: nothing to build
     pc::CallRecord record;
     record.interrupt = 0x10;
     record.ax = r_.x.ax;
@@ -89,8 +90,15 @@ class VideoBios {
     const uint16_t first = r_.x.bx;
     if (first > 255) return;
     const uint16_t count = std::min<uint16_t>(r_.x.cx, static_cast<uint16_t>(256 - first));
+    const uint32_t bytes = 3u * count;
+    const uint32_t start = pc::linear_address(s_.es, r_.x.dx);
+    if (uint32_t{r_.x.dx} + bytes <= 0x10000 && (start + bytes <= pc::kVideoStart || start >= pc::kVideoEnd)) {
+      // The table lies in RAM or ROM without wrapping within ES: read in place.
+      adapter_.set_dac(static_cast<uint8_t>(first), &pc::address_space[start], count);
+      return;
+    }
     uint8_t table[256 * 3];
-    for (uint16_t i = 0; i < 3 * count; ++i) {
+    for (uint16_t i = 0; i < bytes; ++i) {
       table[i] = *MK_FP(s_.es, static_cast<uint16_t>(r_.x.dx + i));
     }
     adapter_.set_dac(static_cast<uint8_t>(first), table, count);

@@ -9,7 +9,7 @@ void load_clut(const uint8_t* table, uint16_t count) {
   // 8-bit components become the DAC's 6 bits; the block lives only for the call.
   const auto bytes = static_cast<uint16_t>(count * 3);
   uint8_t* dac_table = check_malloc(bytes);
-  for (uint16_t i = 0; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
+  for (uint32_t i = 0; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
 
   // The whole table in one call: DAC registers 0..count-1.
   regs.x.ax = 0x1012;
