@@ -47,18 +47,30 @@ inline uint64_t load8(const uint8_t* at) {
   return v;  // the byte at `at` in the low bits (little-endian host)
 }
 
-// Writes the string of entry `code`, whose chunk meta is `meta` (length n
-// > 0), to out[0..n), and up to 7 bytes past it: its last chunk first, then
-// full chunks backwards.
-inline void write_string(uint32_t code, uint64_t meta, uint8_t* out) {
-  uint8_t* at = out + ((chunk_length(meta) - 1) & ~7u);
-  store8(at, string_chunks[code].bytes);
-  while (at != out) {
-    at -= 8;
-    code = chunk_prefix(meta);
-    meta = string_chunks[code].meta;
-    store8(at, string_chunks[code].bytes);
+// Writes the string whose last chunk is `chunk` (length n > 0) to
+// out[0..n), and up to 7 bytes past it: its last chunk first, then full
+// chunks backwards.
+inline void write_string(StringChunk chunk, uint8_t* out) {
+  const uint32_t length = chunk_length(chunk.meta);
+  if (length <= 8) {
+    store8(out, chunk.bytes);
+    return;
   }
+  uint8_t* at = out + ((length - 1) & ~7u);
+  store8(at, chunk.bytes);
+  do {
+    at -= 8;
+    chunk = string_chunks[chunk_prefix(chunk.meta)];
+    store8(at, chunk.bytes);
+  } while (at != out);
+}
+
+// string_chunks[code] where its string is known (below next and of a length
+// other than 0), else a chunk of length 0: what the entry made from `code`
+// as prefix grows from.
+inline StringChunk known_chunk(uint32_t code, uint32_t next) {
+  const StringChunk c = string_chunks[code];
+  return code < next && chunk_length(c.meta) != 0 ? c : StringChunk{0, 0};
 }
 
 // Entries can be added without a width change while next_code is below
@@ -82,6 +94,9 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
   int32_t input = input_code == last_code ? -1 : input_code;  // -1: the same as last
   uint8_t data = last_data;
   bool ended = false;
+  // The chunk of `last` as known_chunk gives it, carried from code to code so
+  // that adding an entry reads nothing from the table.
+  StringChunk last_chunk = known_chunk(last, next);
 
   uint8_t* out = stage;
   uint8_t* const flush_at = stage + kStageRun;
@@ -108,12 +123,20 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
     bits >>= width;
     count -= width;
 
-    const uint64_t meta = string_chunks[code].meta;
-    if (code < next && chunk_length(meta) != 0) [[likely]] {
+    const StringChunk chunk = string_chunks[code];
+    if (code < next && chunk_length(chunk.meta) != 0) [[likely]] {
       // A root or an entry of the table: its string, whole.
-      write_string(code, meta, out);
-      out += chunk_length(meta);
-      data = chunk_first(meta);
+      write_string(chunk, out);
+      out += chunk_length(chunk.meta);
+      data = chunk_first(chunk.meta);
+      if (next < quiet) [[likely]] {
+        decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
+        string_chunks[next] = grow_chunk(last_chunk, last, data);
+        ++next;
+        last = code;
+        last_chunk = chunk;
+        continue;
+      }
     } else if ((code & ~1u) == clear_code) {
       input = static_cast<int32_t>(code);
       if (code == clear_code) {
@@ -123,6 +146,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
         quiet = quiet_below(mask);
         next = 0;
         last = last_code;
+        last_chunk = StringChunk{0, 0};
         continue;
       }
       ended = true;  // end of information
@@ -134,14 +158,14 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
       data = static_cast<uint8_t>(code);
       *out++ = data;
       next = end_of_data + 1u;
+      last_chunk = known_chunk(code, next);
       continue;
-    } else if (const uint64_t last_meta = string_chunks[last].meta;
-               code >= next && last < next && chunk_length(last_meta) != 0) {
+    } else if (code >= next && chunk_length(last_chunk.meta) != 0) {
       // Not in the table yet: the last string and its first byte.
-      write_string(last, last_meta, out);
-      out += chunk_length(last_meta);
+      write_string(last_chunk, out);
+      out += chunk_length(last_chunk.meta);
       *out++ = data;
-      data = chunk_first(last_meta);
+      data = chunk_first(last_chunk.meta);
     } else {
       // A string not known to reach a root: decom_plot's walk, step by step.
       uint8_t* const stack_base = stack_area;
@@ -173,11 +197,15 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
       while (sp != stack_base) *out++ = *--sp;
     }
 
+    // Entry next = (last, data), then the width change at code_limit; none
+    // once the table is full.
     if (next < quiet) [[likely]] {
-      add_decom_entry(next, last, data);
+      decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
+      string_chunks[next] = grow_chunk(last_chunk, last, data);
       ++next;
     } else if (next < kDecomTableEntries) {
-      add_decom_entry(next, last, data);
+      decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
+      string_chunks[next] = grow_chunk(last_chunk, last, data);
       ++next;
       if (next > mask) {  // next_code reached code_limit (below 4,096)
         ++width;
@@ -186,6 +214,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
       }
     }
     last = code;
+    last_chunk = known_chunk(code, next);
   }
 
   plot_run(stage, static_cast<uint32_t>(out - stage));

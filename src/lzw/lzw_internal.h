@@ -56,18 +56,16 @@ extern uint16_t root_clear;
 // table's, made since the last reset) whose string is known: the prefix's
 // string and one byte more, in the prefix's last chunk while it has room,
 // else in a chunk of its own whose chunk prefix is the prefix.
-inline void add_decom_entry(uint32_t n, uint32_t prefix, uint8_t byte) {
-  const StringChunk from = string_chunks[prefix];
+//
+// grow_chunk is the string part: `from` is string_chunks[prefix], or a
+// chunk of length 0 where the prefix's string is not known.
+inline StringChunk grow_chunk(StringChunk from, uint32_t prefix, uint8_t byte) {
   const uint32_t used = from.meta & 7u;  // bytes of the prefix's last chunk; 0: full (or length 0)
-  StringChunk to;
-  if (used != 0) {
-    to.bytes = from.bytes | (uint64_t{byte} << (8 * used));
-    to.meta = from.meta + 1;
-  } else {
-    to.bytes = byte;
-    to.meta = ((from.meta & ~uint64_t{0xFFFF0000}) | (uint64_t{prefix} << 16)) + 1;
-  }
-  if (prefix >= n || chunk_length(from.meta) == 0) to.meta = 0;
+  if (used != 0) return StringChunk{from.bytes | (uint64_t{byte} << (8 * used)), from.meta + 1};
+  if (chunk_length(from.meta) == 0) return StringChunk{byte, 0};
+  return StringChunk{byte, ((from.meta & ~uint64_t{0xFFFF0000}) | (uint64_t{prefix} << 16)) + 1};
+}
+inline void add_decom_entry(uint32_t n, uint32_t prefix, uint8_t byte) {
   decom_table[n] = DecomEntry{static_cast<uint16_t>(prefix), byte};
-  string_chunks[n] = to;
+  string_chunks[n] = grow_chunk(prefix < n ? string_chunks[prefix] : StringChunk{0, 0}, prefix, byte);
 }
