@@ -175,7 +175,14 @@ void Adapter::set_dac(uint8_t first, const uint8_t* rgb, uint16_t count) {
   const uint32_t bytes = 3u * std::min<uint16_t>(count, static_cast<uint16_t>(256 - first));
   static_assert(sizeof(dac_) == 256 * 3, "the entries lie one after another, 3 bytes each");
   uint8_t* to = dac_[first].data();
-  for (uint32_t i = 0; i < bytes; ++i) to[i] = rgb[i] & 0x3F;
+  uint32_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {  // eight components a step
+    uint64_t eight;
+    std::memcpy(&eight, rgb + i, 8);
+    eight &= 0x3F3F3F3F3F3F3F3Full;
+    std::memcpy(to + i, &eight, 8);
+  }
+  for (; i < bytes; ++i) to[i] = rgb[i] & 0x3F;
   ++generation_;
 }
 

@@ -1,5 +1,7 @@
 // Loads a GIF colour table into the DAC and sets the attribute controller's
 // palette registers 0-15 each to its own number.
+#include <cstring>
+
 #include "driver/driver.h"
 #include "pc/dos.h"
 #include "pc/far_memory.h"
@@ -9,7 +11,15 @@ void load_clut(const uint8_t* table, uint16_t count) {
   // 8-bit components become the DAC's 6 bits; the block lives only for the call.
   const auto bytes = static_cast<uint16_t>(count * 3);
   uint8_t* dac_table = check_malloc(bytes);
-  for (uint32_t i = 0; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
+  // Eight components a step, the rest one by one.
+  uint32_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, table + i, 8);
+    eight = (eight >> 2) & 0x3F3F3F3F3F3F3F3Full;
+    std::memcpy(dac_table + i, &eight, 8);
+  }
+  for (; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
 
   // The whole table in one call: DAC registers 0..count-1.
   regs.x.ax = 0x1012;

@@ -74,4 +74,6 @@ void PlotVesa8bitPacked(uint8_t color) {
   }
 }
 
+uint8_t* plot_window() { return window_base; }
+
 void reset_plotters() { window_base = nullptr; }

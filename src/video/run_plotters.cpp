@@ -24,7 +24,6 @@
 #include <cstring>
 
 #include "gif/gif.h"
-#include "pc/far_memory.h"
 #include "video/open_choices.h"
 #include "video/video.h"
 
@@ -87,24 +86,39 @@ bool uses_pattern(uint32_t i, int32_t term) {
 // returns the number of advances they make. The offset wraps at 16 bits.
 uint32_t store_thinned(uint8_t* window, uint16_t offset, const uint8_t* pixels, uint32_t i0, uint32_t i1) {
   const uint32_t a0 = advances_before[i0], a1 = advances_before[i1];
-  for (uint32_t k = a0; k < a1; ++k) window[static_cast<uint16_t>(offset + (k - a0))] = pixels[advancing_pixel[k] - i0];
-  if (term_before[i1 - 1] < 0) window[static_cast<uint16_t>(offset + (a1 - a0))] = pixels[i1 - 1 - i0];
-  return a1 - a0;
+  const uint16_t* from = advancing_pixel + a0;
+  const uint32_t n = a1 - a0;
+  if (offset + n < kSegmentBytes) {
+    // No wrap: straight through, four at a time.
+    uint8_t* to = window + offset;
+    uint32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+      to[k] = pixels[from[k] - i0];
+      to[k + 1] = pixels[from[k + 1] - i0];
+      to[k + 2] = pixels[from[k + 2] - i0];
+      to[k + 3] = pixels[from[k + 3] - i0];
+    }
+    for (; k < n; ++k) to[k] = pixels[from[k] - i0];
+  } else {
+    for (uint32_t k = 0; k < n; ++k) window[static_cast<uint16_t>(offset + k)] = pixels[from[k] - i0];
+  }
+  if (term_before[i1 - 1] < 0) window[static_cast<uint16_t>(offset + n)] = pixels[i1 - 1 - i0];
+  return n;
 }
 
 // The plot function's state, held in locals during a run: the stores of the
 // pixels are byte stores, through which the compiler would otherwise reload
 // every global at every pixel.
 struct RunState {
-  uint8_t* window;  // the 64 KB at frame_buffer_ptr.segment, as mapped now
+  uint8_t* window;  // the 64 KB at frame_buffer_ptr.segment, as the last init mapped it
   uint16_t offset;  // frame_buffer_ptr.offset
   uint16_t left;    // bytes_til_eow (VESA)
   uint32_t column;  // physical_x (VESA)
   uint32_t x;       // plot_x
   int32_t term;     // px
 
-  void load(uint16_t segment) {
-    window = window_span(segment);
+  void load() {
+    window = plot_window();
     offset = frame_buffer_ptr.offset;
     left = bytes_til_eow;
     column = physical_x;
@@ -125,7 +139,7 @@ struct RunState {
 
 void vga_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
-  s.load(kVgaSegment);
+  s.load();
   const int32_t stay = const1, advance = const2;
   while (count != 0) {
     const uint32_t n = std::min(count, pixels_left_in_row(s.x));
@@ -159,7 +173,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
       s.store_vga();
       new_video_line();
       InitVga8bitPacked();
-      s.load(kVgaSegment);
+      s.load();
     }
   }
   s.store_vga();
@@ -167,7 +181,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
 
 void vesa_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
-  s.load(video_segment);
+  s.load();
   const int32_t stay = const1, advance = const2;
   while (count != 0) {
     uint32_t n = std::min(count, pixels_left_in_row(s.x));
@@ -184,7 +198,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
       if (n == window_left) {  // the window is used up
         s.store_vesa();
         InitVesa8bitPacked();
-        s.load(video_segment);
+        s.load();
       }
     } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
       // Stretches of the row as far as the window lasts: the advance that
@@ -206,7 +220,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
         if (used_up) {
           s.store_vesa();
           InitVesa8bitPacked();
-          s.load(video_segment);
+          s.load();
         }
       }
     } else {
@@ -222,7 +236,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
           if (--s.left == 0) {  // the window is used up
             s.store_vesa();
             InitVesa8bitPacked();
-            s.load(video_segment);
+            s.load();
           }
         }
       }
@@ -233,7 +247,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
       s.store_vesa();
       new_video_line();
       InitVesa8bitPacked();
-      s.load(video_segment);
+      s.load();
     }
   }
   s.store_vesa();

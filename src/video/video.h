@@ -80,6 +80,10 @@ void new_video_line();
 // 2*pw - W where the mode is narrower; 0 when nothing needs thinning out.
 int32_t row_start_term();
 
+// The 64 KB window behind frame_buffer_ptr.segment as the last of the two
+// init functions mapped it: what the plot functions store into.
+uint8_t* plot_window();
+
 void InitVga8bitPacked();
 void PlotVga8bitPacked(uint8_t color);
 void InitVesa8bitPacked();
