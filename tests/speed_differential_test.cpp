@@ -15,7 +15,7 @@
 // wrap); corrupt data (random codes, chains that overflow the stack, codes
 // above next_code, stale entries of an earlier image, code sizes 0, 1 and
 // above 11, data after the end code, truncation, byte flips); and the
-// benchmark's files.
+// benchmark's files, also on the default card (thinned past 1280x1024).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -367,7 +367,8 @@ TEST(SpeedDifferential, TheBenchmarkFilesShowTheSameOnBothPaths) {
     const uint32_t memory = speed_corpus::memory_for(f.width, f.height);
     compare_over({{f.name, f.bytes}}, {{"VESA, 64 KB granularity", speed_corpus::vesa_card(64, 64, memory)},
                                        {"VESA, 4 KB granularity", speed_corpus::vesa_card(4, 64, memory)},
-                                       {"VGA, mode 13h", speed_corpus::vga_256k()}});
+                                       {"VGA, mode 13h", speed_corpus::vga_256k()},
+                                       {"the default card", pc::default_vesa_card()}});
   }
 }
 
