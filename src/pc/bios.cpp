@@ -95,13 +95,13 @@ class VideoBios {
     if (uint32_t{r_.x.dx} + bytes <= 0x10000 && (start + bytes <= pc::kVideoStart || start >= pc::kVideoEnd)) {
       // The table lies in RAM or ROM without wrapping within ES: read in place.
       adapter_.set_dac(static_cast<uint8_t>(first), &pc::address_space[start], count);
-      return;
+    } else {
+      uint8_t table[256 * 3];
+      for (uint16_t i = 0; i < bytes; ++i) {
+        table[i] = *MK_FP(s_.es, static_cast<uint16_t>(r_.x.dx + i));
+      }
+      adapter_.set_dac(static_cast<uint8_t>(first), table, count);
     }
-    uint8_t table[256 * 3];
-    for (uint16_t i = 0; i < bytes; ++i) {
-      table[i] = *MK_FP(s_.es, static_cast<uint16_t>(r_.x.dx + i));
-    }
-    adapter_.set_dac(static_cast<uint8_t>(first), table, count);
     machine_.palette_loaded();
   }
 
