@@ -61,7 +61,7 @@ void Dos::notice_break() {
   record.detail = "break";
   machine_.log(record);
   // Without a handler of the program's, DOS's own ends the program at once.
-  if (break_handler_ == nullptr) throw ProgramExit{0};
+  if (break_handler_ == nullptr) end_program(0);
   in_break_handler_ = true;
   int result = 0;
   try {
@@ -71,7 +71,7 @@ void Dos::notice_break() {
     throw;
   }
   in_break_handler_ = false;
-  if (result == 0) throw ProgramExit{0};
+  if (result == 0) end_program(0);
 }
 
 // DOS answers function 33h in its dispatcher, before it looks for Ctrl-Break.
@@ -156,7 +156,7 @@ void Dos::write(const char* bytes, size_t count) {
 
 void Dos::terminate(uint8_t status) {
   enter(BreakRule::checked, dos_call(static_cast<uint16_t>(0x4C00 | status)));
-  throw ProgramExit{status};
+  end_program(status);
 }
 
 void Dos::sound(uint16_t hz) {

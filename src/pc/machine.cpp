@@ -14,6 +14,7 @@ namespace pc {
 
 namespace {
 Machine* the_machine = nullptr;
+ProgramEnding program_ending = nullptr;
 // The far heap starts above the program's data segment.
 constexpr uint32_t kHeapBase = linear_address(kProgramDataSegment, 0) + kProgramDataBytes;
 }  // namespace
@@ -37,6 +38,13 @@ Machine::~Machine() {
   dos_.reset();
   host_.connect(StopChannel{});
   if (the_machine == this) the_machine = nullptr;
+}
+
+void set_program_ending(ProgramEnding ending) { program_ending = ending; }
+
+void end_program(uint8_t status) {
+  if (program_ending != nullptr) program_ending(status);
+  throw ProgramExit{status};
 }
 
 Machine& Machine::current() { return *the_machine; }

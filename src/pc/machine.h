@@ -27,6 +27,14 @@ struct ProgramExit {
   uint8_t status;
 };
 
+// Ends the program from wherever it is with `status`: by default by throwing
+// ProgramExit. A host whose call stack cannot carry a C++ exception (the
+// browser build suspends the stack at every wait, and such a stack cannot be
+// unwound by one) installs an ending of its own, which must not return.
+[[noreturn]] void end_program(uint8_t status);
+using ProgramEnding = void (*)(uint8_t status);
+void set_program_ending(ProgramEnding ending);
+
 // One BIOS or DOS call as the program made it.
 struct CallRecord {
   uint8_t interrupt = 0;  // 10h or 21h (23h for the Ctrl-Break exit)

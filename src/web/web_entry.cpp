@@ -1,0 +1,62 @@
+// The browser build's entry: runs the program once over the files the page
+// placed in a folder of the in-memory file system, which the emulated DOS
+// sees as drive D:, and keeps the machine for the page to save its screen.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "pc/machine.h"
+#include "web/indexed_png.h"
+#include "web/web_host.h"
+
+// The program ended through DOS (terminate, or the break exit): the page
+// takes the status; nothing of the program runs on.
+EM_JS(void, page_end_program, (int status), { throw {vistaroExit : status}; });
+
+namespace {
+
+[[noreturn]] void end_in_page(uint8_t status) {
+  page_end_program(status);
+  __builtin_unreachable();
+}
+
+// Alive after the run, for the screen; the page loads a fresh module per run.
+std::unique_ptr<web::WebHost> host;
+std::unique_ptr<pc::Machine> machine;
+std::vector<uint8_t> png;
+
+}  // namespace
+
+extern "C" {
+
+// `folder`: the in-memory folder of the pictures; `arguments`: the DOS
+// command line's arguments, one per line.
+EMSCRIPTEN_KEEPALIVE int web_run(const char* folder, const char* arguments) {
+  pc::MachineConfig config;
+  config.drives['D'] = folder;
+  config.start_directory = folder;
+  std::vector<std::string> args{"VISTARO"};
+  std::string rest = arguments;
+  for (size_t start = 0; start < rest.size();) {
+    size_t end = rest.find('\n', start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) args.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  host = std::make_unique<web::WebHost>();
+  machine = std::make_unique<pc::Machine>(config, *host);
+  pc::set_program_ending(end_in_page);
+  return machine->run(vistaro_main, args);
+}
+
+// The current screen as PNG bytes (web_screen_png_size() of them); null in
+// text mode or before a run.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_screen_png() {
+  png = machine ? web::encode_indexed_png(machine->adapter()) : std::vector<uint8_t>{};
+  return png.empty() ? nullptr : png.data();
+}
+EMSCRIPTEN_KEEPALIVE uint32_t web_screen_png_size() { return static_cast<uint32_t>(png.size()); }
+}

@@ -1,0 +1,88 @@
+#include "web/web_host.h"
+
+#include <emscripten.h>
+
+#include "pc/machine.h"
+
+// The page's side of the host: Module.page (web/vistaro.js).
+EM_JS(void, page_show,
+      (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
+        Module.page.show(HEAPU8.slice(pixels, pixels + width * height), width, height,
+                         HEAPU8.slice(rgb, rgb + 768), aspect_x, aspect_y);
+      });
+EM_JS(void, page_write, (const char* bytes, size_t count), { Module.page.write(HEAPU8.slice(bytes, bytes + count)); });
+EM_JS(void, page_tone, (int hz, int ms), { Module.page.tone(hz, ms); });
+EM_JS(int, page_take_stop, (), { return Module.page.takeStop() ? 1 : 0; });
+EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
+EM_JS(double, page_now_ms, (), { return performance.now(); });
+// Resolve when a key or a stop arrives.
+EM_ASYNC_JS(void, page_wait_event, (), { await Module.page.waitEvent(); });
+// Resolve after `ms`, or earlier at a stop.
+EM_ASYNC_JS(void, page_sleep, (uint32_t ms), { await Module.page.sleep(ms); });
+
+namespace web {
+
+namespace {
+// While the program runs without waiting (a large picture), the page still
+// gets a turn this often, so that it draws and takes a click on Stop.
+constexpr double kYieldIntervalMs = 100;
+}  // namespace
+
+bool WebHost::forward_stop() {
+  auto& machine = pc::Machine::current();
+  if (page_take_stop() != 0) machine.request_stop();
+  return machine.stop_requested();
+}
+
+void WebHost::show(const pc::Adapter& adapter) {
+  if (!frontend::capture(adapter, &shown_)) return;
+  page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x,
+            shown_.aspect_y);
+}
+
+void WebHost::mode_changed(const pc::Adapter& adapter) { show(adapter); }
+
+void WebHost::refresh(const pc::Adapter& adapter) {
+  show(adapter);
+  const double now = page_now_ms();
+  if (now - last_yield_ms_ >= kYieldIntervalMs) {
+    page_sleep(0);
+    last_yield_ms_ = page_now_ms();
+  }
+  forward_stop();
+}
+
+void WebHost::pause(const pc::Adapter& adapter) {
+  show(adapter);
+  forward_stop();
+}
+
+std::optional<uint8_t> WebHost::poll_key() {
+  if (forward_stop()) return std::nullopt;
+  const int key = page_next_key();
+  if (key < 0) return std::nullopt;
+  return static_cast<uint8_t>(key);
+}
+
+std::optional<uint8_t> WebHost::wait_key() {
+  for (;;) {
+    if (forward_stop()) return std::nullopt;
+    const int key = page_next_key();
+    if (key >= 0) return static_cast<uint8_t>(key);
+    page_wait_event();
+    last_yield_ms_ = page_now_ms();
+  }
+}
+
+void WebHost::tone(uint16_t hz, uint16_t ms) { page_tone(hz, ms); }
+
+void WebHost::write_stdout(const char* bytes, size_t count) { page_write(bytes, count); }
+
+void WebHost::sleep_ms(uint32_t ms) {
+  if (forward_stop()) return;
+  page_sleep(ms);
+  last_yield_ms_ = page_now_ms();
+  forward_stop();
+}
+
+}  // namespace web

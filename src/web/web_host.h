@@ -1,0 +1,36 @@
+// The browser front end: the screen goes to the page's canvas, the program's
+// output to its text area, the speaker to Web Audio; keys and stops come from
+// the page. Every wait (a key, a timed wait) hands control back to the
+// browser until it ends, so the page never freezes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "frontend/screen_frame.h"
+#include "pc/host.h"
+
+namespace web {
+
+class WebHost : public pc::Host {
+ public:
+  void mode_changed(const pc::Adapter& adapter) override;
+  void refresh(const pc::Adapter& adapter) override;
+  void pause(const pc::Adapter& adapter) override;
+  std::optional<uint8_t> poll_key() override;
+  std::optional<uint8_t> wait_key() override;
+  void tone(uint16_t hz, uint16_t ms) override;
+  void write_stdout(const char* bytes, size_t count) override;
+  void sleep_ms(uint32_t ms) override;
+
+ private:
+  // Sends the screen to the page when it differs from what the page shows.
+  void show(const pc::Adapter& adapter);
+  // Hands a stop pressed on the page to the machine; true when one is waiting.
+  bool forward_stop();
+
+  frontend::Frame shown_;
+  double last_yield_ms_ = 0;
+};
+
+}  // namespace web
