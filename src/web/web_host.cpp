@@ -14,19 +14,12 @@ EM_JS(void, page_write, (const char* bytes, size_t count), { Module.page.write(H
 EM_JS(void, page_tone, (int hz, int ms), { Module.page.tone(hz, ms); });
 EM_JS(int, page_take_stop, (), { return Module.page.takeStop() ? 1 : 0; });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
-EM_JS(double, page_now_ms, (), { return performance.now(); });
 // Resolve when a key or a stop arrives.
 EM_ASYNC_JS(void, page_wait_event, (), { await Module.page.waitEvent(); });
 // Resolve after `ms`, or earlier at a stop.
 EM_ASYNC_JS(void, page_sleep, (uint32_t ms), { await Module.page.sleep(ms); });
 
 namespace web {
-
-namespace {
-// While the program runs without waiting (a large picture), the page still
-// gets a turn this often, so that it draws and takes a click on Stop.
-constexpr double kYieldIntervalMs = 100;
-}  // namespace
 
 bool WebHost::forward_stop() {
   auto& machine = pc::Machine::current();
@@ -42,15 +35,9 @@ void WebHost::show(const pc::Adapter& adapter) {
 
 void WebHost::mode_changed(const pc::Adapter& adapter) { show(adapter); }
 
-void WebHost::refresh(const pc::Adapter& adapter) {
-  show(adapter);
-  const double now = page_now_ms();
-  if (now - last_yield_ms_ >= kYieldIntervalMs) {
-    page_sleep(0);
-    last_yield_ms_ = page_now_ms();
-  }
-  forward_stop();
-}
+// The page draws only when the program hands control back, at its waits;
+// showing the screen here would cost time and never reach the eye.
+void WebHost::refresh(const pc::Adapter&) {}
 
 void WebHost::pause(const pc::Adapter& adapter) {
   show(adapter);
@@ -70,7 +57,6 @@ std::optional<uint8_t> WebHost::wait_key() {
     const int key = page_next_key();
     if (key >= 0) return static_cast<uint8_t>(key);
     page_wait_event();
-    last_yield_ms_ = page_now_ms();
   }
 }
 
@@ -81,7 +67,6 @@ void WebHost::write_stdout(const char* bytes, size_t count) { page_write(bytes, 
 void WebHost::sleep_ms(uint32_t ms) {
   if (forward_stop()) return;
   page_sleep(ms);
-  last_yield_ms_ = page_now_ms();
   forward_stop();
 }
 

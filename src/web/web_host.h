@@ -30,7 +30,6 @@ class WebHost : public pc::Host {
   bool forward_stop();
 
   frontend::Frame shown_;
-  double last_yield_ms_ = 0;
 };
 
 }  // namespace web

@@ -156,6 +156,10 @@
     }
     // Resolves at the next key or stop. An abandoned run never resumes.
     waitEvent() {
+      if (!this.abandoned) {
+        vistaro.pauses += 1;
+        vistaro.pausedAt = performance.now();
+      }
       return new Promise((resolve) => {
         if (this.abandoned) return;
         if (this.keys.length || this.stopPending) resolve();
@@ -214,6 +218,7 @@
     current = run;
     vistaro.status = null;
     vistaro.text = '';
+    vistaro.pauses = 0;
     output.value = '';
     statusLine.textContent = '';
     frame = null;
@@ -244,6 +249,7 @@
     const args = $('filespec').value.trim().split(/\s+/).filter((a) => a !== '');
     if ($('rolling').checked && !args.some((a) => a.toLowerCase() === '/r')) args.push('/r');
     setRunning(true);
+    vistaro.startedAt = performance.now();
     let status;
     try {
       status = await module.ccall('web_run', 'number', ['string', 'string'], [folder, args.join('\n')], { async: true });
@@ -253,6 +259,7 @@
       } else {
         console.error(e);
         if (run.abandoned) return;
+        vistaro.endedAt = performance.now();
         statusLine.textContent = `The program failed: ${e}`;
         vistaro.status = -1;
         setRunning(false);
@@ -260,6 +267,7 @@
       }
     }
     if (run.abandoned) return;
+    vistaro.endedAt = performance.now();
     vistaro.status = status;
     statusLine.textContent = `Exit status ${status}`;
     setRunning(false);
@@ -395,8 +403,11 @@
   });
 
   const vistaro = {
-    status: null,
-    text: '',
+    status: null,  // null while the program runs, then its exit status
+    text: '',      // the program's output so far
+    pauses: 0,     // waits for a key so far in this run
+    startedAt: 0,  // performance.now() when the program started, and when it last began to wait for a key
+    pausedAt: 0,
     pressEnter() {
       if (current) current.pushKey(13);
     },
