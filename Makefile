@@ -5,11 +5,14 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 NO_WINDOW_BUILD ?= build-no-window
 FUZZ_SECONDS ?= 90
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 # Warnings are errors where the project checks itself (check, CI), not in a
 # plain build a user or a packager runs.
 WERROR ?= OFF
 
 .PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check include-check
+.PHONY: web serve-web test-web
 
 setup:
 	@tools/setup.sh
@@ -36,14 +39,31 @@ build-no-window: setup
 	@cmake -S . -B $(NO_WINDOW_BUILD) -DVISTARO_WINDOW=OFF -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
-# Every test: the format, the layers' includes, the normal build, then the
-# same tests under the sanitizers.
+# Every test: the format, the layers' includes, the normal build, the same
+# tests under the sanitizers, then the browser version against the native one.
 check: WERROR = ON
-check: format-check include-check test test-asan build-no-window
+check: format-check include-check test test-asan build-no-window test-web
 
 # The viewer, the emulated PC and the front ends include only what their seams allow.
 include-check:
 	@tools/check-includes.sh
+
+# The browser version: a static site in $(WEB_BUILD)/site, built with Debian's
+# emscripten (whose optimizer finds its node modules in /usr/share/nodejs).
+web:
+	@tools/setup-web.sh
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The browser version is in $(WEB_BUILD)/site (any static web server will do: make serve-web)"
+
+serve-web: web
+	@node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+# The browser test: Debian's chromium, driven by playwright-core from npm.
+test-web: web build
+	@cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error; }
+	@node web/test/browser_test.mjs $(WEB_BUILD)/site $(BUILD)/vistaro
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
 
@@ -64,4 +84,4 @@ fuzz: setup
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD)

@@ -7,8 +7,8 @@
 // The page's side of the host: Module.page (web/vistaro.js).
 EM_JS(void, page_show,
       (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
-        Module.page.show(HEAPU8.slice(pixels, pixels + width * height), width, height,
-                         HEAPU8.slice(rgb, rgb + 768), aspect_x, aspect_y);
+        Module.page.show(HEAPU8.slice(pixels, pixels + width * height), width, height, HEAPU8.slice(rgb, rgb + 768),
+                         aspect_x, aspect_y);
       });
 EM_JS(void, page_write, (const char* bytes, size_t count), { Module.page.write(HEAPU8.slice(bytes, bytes + count)); });
 EM_JS(void, page_tone, (int hz, int ms), { Module.page.tone(hz, ms); });
@@ -29,8 +29,7 @@ bool WebHost::forward_stop() {
 
 void WebHost::show(const pc::Adapter& adapter) {
   if (!frontend::capture(adapter, &shown_)) return;
-  page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x,
-            shown_.aspect_y);
+  page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x, shown_.aspect_y);
 }
 
 void WebHost::mode_changed(const pc::Adapter& adapter) { show(adapter); }

@@ -162,8 +162,13 @@
       }
       return new Promise((resolve) => {
         if (this.abandoned) return;
-        if (this.keys.length || this.stopPending) resolve();
-        else this.wakers.push(resolve);
+        const done = () => {
+          vistaro.waiting = null;
+          resolve();
+        };
+        vistaro.waiting = 'key';
+        if (this.keys.length || this.stopPending) done();
+        else this.wakers.push(done);
       });
     }
     // Resolves after `ms`, or at once at a stop.
@@ -172,14 +177,17 @@
         if (this.abandoned) return;
         if (this.stopPending) return resolve();
         let done = false;
+        vistaro.waiting = 'time';
         const timer = setTimeout(() => {
           done = true;
+          vistaro.waiting = null;
           if (!this.abandoned) resolve();
         }, ms);
         const onEvent = () => {
           if (done) return;
           if (!this.stopPending) return void this.wakers.push(onEvent);
           done = true;
+          vistaro.waiting = null;
           clearTimeout(timer);
           resolve();
         };
@@ -219,6 +227,7 @@
     vistaro.status = null;
     vistaro.text = '';
     vistaro.pauses = 0;
+    vistaro.waiting = null;
     output.value = '';
     statusLine.textContent = '';
     frame = null;
@@ -406,6 +415,7 @@
     status: null,  // null while the program runs, then its exit status
     text: '',      // the program's output so far
     pauses: 0,     // waits for a key so far in this run
+    waiting: null, // 'key' or 'time' while the program waits
     startedAt: 0,  // performance.now() when the program started, and when it last began to wait for a key
     pausedAt: 0,
     pressEnter() {

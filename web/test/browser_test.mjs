@@ -1,0 +1,223 @@
+// The browser version against the native program, in Debian's chromium
+// (headless, driven by playwright-core; no browser is downloaded):
+//   node web/test/browser_test.mjs SITE_DIR NATIVE_VISTARO [--screenshot FILE]
+// Each screen the page shows must be the native --snapshot picture of the
+// same run (pixels, palette, size and pHYs identical, both PNGs decoded
+// here); the output text and exit status must match the native run's.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
+
+const [siteArg, nativeArg, ...rest] = process.argv.slice(2);
+if (!siteArg || !nativeArg) {
+  console.error('usage: browser_test.mjs SITE_DIR NATIVE_VISTARO [--screenshot FILE]');
+  process.exit(2);
+}
+const site = resolve(siteArg);
+const native = resolve(nativeArg);
+const screenshotAt = rest[0] === '--screenshot' ? resolve(rest[1]) : null;
+const samples = resolve(dirname(fileURLToPath(import.meta.url)), '../../samples');
+const work = mkdtempSync(join(tmpdir(), 'vistaro-browser-test-'));
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures += 1;
+}
+
+// --- PNG decoding (node's zlib), for comparing pictures -------------------------
+function decodePng(bytes) {
+  const b = Buffer.from(bytes);
+  if (b.subarray(0, 8).toString('binary') !== '\x89PNG\r\n\x1a\n') throw new Error('not a PNG');
+  let at = 8, header = null, palette = null, phys = null;
+  const data = [];
+  while (at < b.length) {
+    const length = b.readUInt32BE(at);
+    const type = b.subarray(at + 4, at + 8).toString('ascii');
+    const body = b.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
+    } else if (type === 'PLTE') palette = Buffer.from(body);
+    else if (type === 'pHYs') phys = [body.readUInt32BE(0), body.readUInt32BE(4), body[8]];
+    else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  if (!header || header.depth !== 8 || header.colour !== 3 || header.interlace !== 0) throw new Error('not 8-bit paletted');
+  const raw = inflateSync(Buffer.concat(data));
+  const { width, height } = header;
+  const pixels = Buffer.alloc(width * height);
+  let previous = Buffer.alloc(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const row = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? row[x - 1] : 0, up = previous[x], corner = x > 0 ? previous[x - 1] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      row[x] = (row[x] + add) & 0xff;
+    }
+    row.copy(pixels, y * width);
+    previous = row;
+  }
+  return { width, height, palette, phys, pixels };
+}
+
+function samePicture(pageBytes, nativeFile, what) {
+  if (!pageBytes) return check(false, `${what}: the page has a picture to save`);
+  const a = decodePng(pageBytes), b = decodePng(readFileSync(nativeFile));
+  const same = a.width === b.width && a.height === b.height && a.palette.equals(b.palette) &&
+    a.pixels.equals(b.pixels) && JSON.stringify(a.phys) === JSON.stringify(b.phys);
+  check(same, `${what}: ${a.width}x${a.height} with pHYs ${a.phys} is the native snapshot ${b.width}x${b.height} with pHYs ${b.phys}`);
+}
+
+// --- the native runs -------------------------------------------------------------------
+// Runs the native program in `folder` on `args`; its snapshots go to a fresh folder.
+function nativeRun(name, folder, args) {
+  const shots = join(work, `native-${name}`);
+  const result = spawnSync(native, ['--display=none', `--snapshot=${shots}`, ...args], { cwd: folder, input: '' });
+  const pictures = readdirSync(shots).filter((f) => f.endsWith('.png')).sort().map((f) => join(shots, f));
+  return { text: result.stdout.toString('latin1'), status: result.status, pictures };
+}
+function folderOf(name, files) {
+  const folder = join(work, name);
+  mkdirSync(folder);
+  for (const [fileName, bytes] of Object.entries(files)) writeFileSync(join(folder, fileName), bytes);
+  return folder;
+}
+
+const sampleNames = readdirSync(samples).filter((f) => f.toLowerCase().endsWith('.gif')).sort();
+const sampleFolder = join(work, 'samples');
+mkdirSync(sampleFolder);
+for (const f of sampleNames) copyFileSync(join(samples, f), join(sampleFolder, f));
+const nativeSamples = nativeRun('samples', sampleFolder, ['*.GIF']);
+// A GIF that ends inside its logical screen descriptor.
+const broken = Buffer.from('GIF89a\x10\x00', 'latin1');
+const nativeBroken = nativeRun('broken', folderOf('broken', { 'BROKEN.GIF': broken }), ['BROKEN.GIF']);
+const dropped = sampleNames[sampleNames.length - 1];
+const nativeDropped = nativeRun('dropped', folderOf('dropped', { [dropped]: readFileSync(join(samples, dropped)) }), ['*.GIF']);
+
+// --- the browser ----------------------------------------------------------------------------
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* next */ }
+  }
+  throw new Error('chromium is not on PATH (tools/setup-web.sh installs it)');
+}
+const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const server = await serve(site, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({ executablePath: findChromium(), args, headless: true });
+const errors = [];
+const wait = { timeout: 60000 };
+
+async function openPage(query = '') {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 860 } });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url + query);
+  return page;
+}
+const screenPng = (page) => page.evaluate(() => {
+  const png = vistaro.screenPng();
+  return png ? Array.from(png) : null;
+});
+const waitForPause = (page, n) => page.waitForFunction((k) => vistaro.pauses >= k || vistaro.status !== null, n, wait);
+const waitForEnd = (page) => page.waitForFunction(() => vistaro.status !== null, null, wait);
+const state = (page) => page.evaluate(() => ({ status: vistaro.status, text: vistaro.text, pauses: vistaro.pauses }));
+
+try {
+  // ?samples: every picture as the native snapshots show it, Enter through all.
+  {
+    const page = await openPage('?samples');
+    check(nativeSamples.pictures.length === sampleNames.length, `the native run saved ${nativeSamples.pictures.length} pictures of ${sampleNames.length} samples`);
+    for (let i = 0; i < nativeSamples.pictures.length; ++i) {
+      await waitForPause(page, i + 1);
+      const now = await state(page);
+      check(now.status === null && now.pauses === i + 1, `picture ${i + 1} waits for Enter`);
+      samePicture(await screenPng(page), nativeSamples.pictures[i], `picture ${i + 1} (${sampleNames[i]})`);
+      if (i === 0 && screenshotAt) await page.screenshot({ path: screenshotAt });
+      await page.evaluate(() => vistaro.pressEnter());
+    }
+    await waitForEnd(page);
+    const end = await state(page);
+    check(end.status === 0 && nativeSamples.status === 0, `status ${end.status} after the last picture (native ${nativeSamples.status})`);
+    check(end.text === nativeSamples.text, 'the output text is the native output');
+    check((await page.textContent('#status')).includes('Exit status 0'), 'the page shows the exit status');
+    await page.close();
+  }
+
+  // Stop while a picture waits, and during the rolling demo's timed wait.
+  for (const rolling of [false, true]) {
+    const page = await openPage();
+    const names = sampleNames;
+    await page.evaluate(async ({ list, rolling }) => {
+      document.getElementById('rolling').checked = rolling;
+      const files = [];
+      for (const name of list) files.push({ path: name, bytes: new Uint8Array(await (await fetch(`samples/${name}`)).arrayBuffer()) });
+      vistaro.runFiles(files, '*.GIF');
+    }, { list: names, rolling });
+    if (rolling) {
+      // The demo moves on by itself; a key is never waited for.
+      await page.waitForFunction(() => vistaro.screenPng() !== null && vistaro.waiting === 'time', null, wait);
+      check((await state(page)).pauses === 0, 'the rolling demo waits for time, not for a key');
+    } else {
+      await waitForPause(page, 1);
+    }
+    await page.click('#stop');
+    await waitForEnd(page);
+    const end = await state(page);
+    const what = rolling ? 'during the rolling demo' : 'at a picture';
+    check(end.status === 0, `a stop ${what} ends with status ${end.status}`);
+    check(end.text.includes('**** User Break! ****'), `a stop ${what} prints the user-break message`);
+    await page.close();
+  }
+
+  // A broken GIF: its message and status 1, as natively.
+  {
+    const page = await openPage();
+    await page.evaluate((bytes) => vistaro.runFiles([{ path: 'BROKEN.GIF', bytes }], 'BROKEN.GIF'), Array.from(broken));
+    await waitForEnd(page);
+    const end = await state(page);
+    check(end.status === 1 && nativeBroken.status === 1, `a broken GIF ends with status ${end.status} (native ${nativeBroken.status})`);
+    check(end.text === nativeBroken.text && end.text.includes('Unexpected end of file'), `a broken GIF gives the native message: ${JSON.stringify(end.text.split('\n').filter((l) => l).pop())}`);
+    await page.close();
+  }
+
+  // A file dropped on the screen becomes the drive and is shown.
+  {
+    const page = await openPage();
+    await page.evaluate(async (name) => {
+      const bytes = await (await fetch(`samples/${name}`)).arrayBuffer();
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name, { type: 'image/gif' }));
+      document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, dropped);
+    await waitForPause(page, 1);
+    samePicture(await screenPng(page), nativeDropped.pictures[0], `the dropped ${dropped}`);
+    await page.keyboard.press('Enter');
+    await waitForEnd(page);
+    check((await state(page)).status === 0, 'Enter on the keyboard moves on, and the run ends with status 0');
+    await page.close();
+  }
+  check(errors.length === 0, `no errors in the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures === 0 ? 'browser test: all passed' : `browser test: ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
