@@ -5,7 +5,8 @@
 #   the emulated PC (pc) includes only itself;
 #   the front ends (frontend) include only themselves and the PC;
 #   the host entry (app) includes itself, the front ends, the PC and the
-#     program's entry and version (driver/driver.h, driver/version.h).
+#     program's entry and version (driver/driver.h, driver/version.h);
+#   the browser build's host and entry (web) like the host entry, without app.
 # Prints each include that crosses a seam and fails; usage: check-includes.sh [ROOT]
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
@@ -18,6 +19,7 @@ allowed_for() {
     pc) echo "pc" ;;
     frontend) echo "frontend pc" ;;
     app) echo "app frontend pc driver/driver.h driver/version.h" ;;
+    web) echo "web frontend pc driver/driver.h driver/version.h" ;;
     *) echo "" ;;
   esac
 }

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "pc/machine.h"
-
 // The page's side of the host: Module.page (web/vistaro.js).
 EM_JS(void, page_show,
       (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
@@ -22,9 +20,8 @@ EM_ASYNC_JS(void, page_sleep, (uint32_t ms), { await Module.page.sleep(ms); });
 namespace web {
 
 bool WebHost::forward_stop() {
-  auto& machine = pc::Machine::current();
-  if (page_take_stop() != 0) machine.request_stop();
-  return machine.stop_requested();
+  if (page_take_stop() != 0) stop().request();
+  return stop().requested();
 }
 
 void WebHost::show(const pc::Adapter& adapter) {
