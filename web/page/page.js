@@ -393,6 +393,11 @@
   document.addEventListener('keydown', (e) => {
     if (!current || vistaro.status !== null) return;
     if (e.ctrlKey && (e.key === 'c' || e.key === 'C' || e.key === 'Pause' || e.key === 'Cancel')) {
+      // Ctrl-C over selected text copies it, as everywhere else.
+      if ((e.key === 'c' || e.key === 'C') && String(window.getSelection()) !== '') return;
+      const field = e.target;
+      if ((e.key === 'c' || e.key === 'C') && (field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement) &&
+          field.selectionStart !== field.selectionEnd) return;
       e.preventDefault();
       vistaro.stop();
       return;
