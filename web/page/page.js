@@ -94,6 +94,7 @@
     }
   }
   function tone(hz, ms) {
+    if (!audio) unlockAudio();  // before any gesture the browser may keep it suspended
     if (!audio || hz <= 0 || ms <= 0) return;
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
@@ -104,6 +105,7 @@
     const start = audio.currentTime;
     oscillator.start(start);
     oscillator.stop(start + ms / 1000);
+    vistaro.tones.push({ hz, ms });
   }
 
   // --- one run of the program ------------------------------------------------
@@ -228,6 +230,7 @@
     vistaro.text = '';
     vistaro.pauses = 0;
     vistaro.waiting = null;
+    vistaro.tones = [];
     output.value = '';
     statusLine.textContent = '';
     frame = null;
@@ -421,6 +424,7 @@
     text: '',      // the program's output so far
     pauses: 0,     // waits for a key so far in this run
     waiting: null, // 'key' or 'time' while the program waits
+    tones: [],     // the speaker's tones sent to Web Audio, as { hz, ms }
     startedAt: 0,  // performance.now() when the program started, and when it last began to wait for a key
     pausedAt: 0,
     pressEnter() {

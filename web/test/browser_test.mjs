@@ -157,6 +157,9 @@ try {
     check(end.status === 0 && nativeSamples.status === 0, `status ${end.status} after the last picture (native ${nativeSamples.status})`);
     check(end.text === nativeSamples.text, 'the output text is the native output');
     check((await page.textContent('#status')).includes('Exit status 0'), 'the page shows the exit status');
+    const tones = await page.evaluate(() => vistaro.tones);
+    check(tones.length === sampleNames.length && tones.every((t) => t.hz > 0 && t.ms > 0),
+      `a beep through Web Audio before each wait for Enter: ${JSON.stringify(tones)}`);
     await page.close();
   }
 
