@@ -73,10 +73,36 @@ TEST(HostOptions, CommandLinePassesTheDosCommandLineVerbatim) {
   EXPECT_EQ(o.dos_args, (std::vector<std::string>{"pics/*.gif", "/R"}));
 }
 
+TEST(HostOptions, CardMemoryAndPaintRate) {
+  const HostOptions o = parse_ok({"--video-memory=512K", "--paint-rate=isa", "pics/*.gif"});
+  EXPECT_EQ(o.machine.card.video_memory_bytes, 512u * 1024);
+  EXPECT_EQ(o.machine.paint_rate, 200000u);
+  // The memory applies to the card named, whichever comes first.
+  const HostOptions vga = parse_ok({"--video-memory=256K", "--adapter=vga"});
+  EXPECT_FALSE(vga.machine.card.has_vbe);
+  EXPECT_EQ(vga.machine.card.video_memory_bytes, 256u * 1024);
+  EXPECT_EQ(parse_ok({"--paint-rate=12345"}).machine.paint_rate, 12345u);
+  EXPECT_EQ(parse_ok({}).machine.paint_rate, 0u);
+  EXPECT_TRUE(parse_ok({"--adapter=list"}).list_cards);
+  EXPECT_EQ(parse_ok({"--adapter=banks-4k"}).machine.card.video_memory_bytes, 1024u * 1024);
+}
+
 TEST(HostOptions, RefusesWhatItCannotTake) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},   {"--display=tv"}, {"--adapter=cga"}, {"--clock=fast"},
-      {"--scale=0"}, {"--scale=2x"},   {"--snapshot="},   {"--command-line=a", "b"},
+      {"--bogus"},
+      {"--display=tv"},
+      {"--adapter=cga"},
+      {"--clock=fast"},
+      {"--scale=0"},
+      {"--scale=2x"},
+      {"--snapshot="},
+      {"--command-line=a", "b"},
+      {"--video-memory=100K"},
+      {"--video-memory=4"},
+      {"--paint-rate=slow"},
+      {"--paint-rate=-1"},
+      {"--adapter=no-such-card"},
+      {"--adapter=/no/such/card.toml"},
   };
   for (const auto& args : cases) {
     HostOptions options;
