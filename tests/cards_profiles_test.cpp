@@ -120,10 +120,12 @@ std::vector<uint32_t> interlaced_order(uint32_t height) {
 // The screen after the interlaced `image` (the whole logical screen) is
 // drawn into a mode of `width` x `height`: one to one, or thinned by the
 // closed form of the decimation (pixel i to column (2 i pw + W) / 2W, row y
-// to y ph / H), the last write to a byte staying.
+// to y ph / H), the last write to a byte staying. Memory is linear: where
+// the mode is at most half as wide, a row's last pixel lands one past the
+// row's end, on the next row's first byte.
 std::vector<uint8_t> expected_screen(const gifenc::Image& image, uint32_t width, uint32_t height) {
   const uint32_t w = image.width, h = image.height;
-  std::vector<uint8_t> screen(size_t{width} * height, 0);
+  std::vector<uint8_t> screen(size_t{width} * height + 1, 0);
   for (const uint32_t y : interlaced_order(h)) {
     const uint32_t sy = height < h ? y * height / h : y;
     for (uint32_t i = 0; i < w; ++i) {
@@ -131,6 +133,7 @@ std::vector<uint8_t> expected_screen(const gifenc::Image& image, uint32_t width,
       screen[size_t{sy} * width + column] = image.pixels[size_t{y} * w + i];
     }
   }
+  screen.pop_back();
   return screen;
 }
 
