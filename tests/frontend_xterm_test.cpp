@@ -115,17 +115,20 @@ bool whole_picture(const Seen& s) {
   return true;
 }
 
+enum class Terminal { xterm, xterm_vt340, mlterm };
 struct Case {
   const char* name;
-  bool sixel;  // xterm -ti vt340
+  Terminal terminal;
   int cols, rows;
+  int resize_w = 0, resize_h = 0;  // then resized to this many pixels
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class Xterm : public ::testing::TestWithParam<Case> {
+class RealTerminal : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/xterm", X_OK) != 0) GTEST_SKIP() << "xterm is not installed";
+    const char* binary = GetParam().terminal == Terminal::mlterm ? "/usr/bin/mlterm" : "/usr/bin/xterm";
+    if (access(binary, X_OK) != 0) GTEST_SKIP() << binary << " is not installed";
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
     x_ = std::make_unique<XServer>(1600, 1200);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
@@ -135,7 +138,7 @@ class Xterm : public ::testing::TestWithParam<Case> {
     write_quadrants((dir_ / "quadrants.gif").string());
   }
   void TearDown() override {
-    xterm_.reset();
+    terminal_.reset();
     x_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
@@ -143,42 +146,70 @@ class Xterm : public ::testing::TestWithParam<Case> {
     const auto shot = x_->screenshot();
     return shot ? look(*shot) : Seen{};
   }
+  std::string xdotool(const std::string& args) { return shell("DISPLAY=" + x_->display() + " xdotool " + args); }
 
   std::unique_ptr<XServer> x_;
-  std::unique_ptr<Child> xterm_;
+  std::unique_ptr<Child> terminal_;
   fs::path dir_;
 };
 
-TEST_P(Xterm, ShowsThePictureAndPutsTheScreenBack) {
+TEST_P(RealTerminal, ShowsThePictureAndPutsTheScreenBack) {
   const Case& c = GetParam();
   const std::string out = dir_.string();
-  std::vector<std::string> argv = {"/usr/bin/xterm"};
-  if (c.sixel) argv.insert(argv.end(), {"-ti", "vt340"});
-  argv.insert(argv.end(), {"-geometry", std::to_string(c.cols) + "x" + std::to_string(c.rows), "-e", "sh",
-                           frontend_test::scripts_dir() + "/run_in_xterm.sh", out, frontend_test::vistaro_binary(),
-                           "--display=terminal", "quadrants.gif"});
-  xterm_ = std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + x_->display(), "LC_ALL=C.UTF-8"}, out,
-                                   out + "/xterm.out", out + "/xterm.err");
+  const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+  std::vector<std::string> argv;
+  switch (c.terminal) {
+    case Terminal::xterm: argv = {"/usr/bin/xterm", "-geometry", size}; break;
+    case Terminal::xterm_vt340: argv = {"/usr/bin/xterm", "-ti", "vt340", "-geometry", size}; break;
+    case Terminal::mlterm: argv = {"/usr/bin/mlterm", "--sb=false", "-g", size}; break;
+  }
+  const bool sixel = c.terminal != Terminal::xterm;
+  argv.insert(argv.end(), {"-e", "sh", frontend_test::scripts_dir() + "/run_in_xterm.sh", out,
+                           frontend_test::vistaro_binary(), "--display=terminal", "quadrants.gif"});
+  terminal_ = std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + x_->display(), "LC_ALL=C.UTF-8"}, out,
+                                      out + "/terminal.out", out + "/terminal.err");
 
   Seen seen;
   ASSERT_TRUE(eventually([&] { return whole_picture(seen = look_now()); }))
       << "no whole picture on the screen; colours seen: " << seen.quadrant[0].count << " " << seen.quadrant[1].count
       << " " << seen.quadrant[2].count << " " << seen.quadrant[3].count << "\n"
-      << read_file(out + "/xterm.err");
+      << read_file(out + "/terminal.err");
 
-  // The cell from the window's size (xterm adds 2 px of border each side).
+  // The cell from the window's size as it was asked for (both terminals add
+  // 2 px of border each side).
   const int cell_w = (seen.window.w() - 4) / c.cols, cell_h = (seen.window.h() - 4) / c.rows;
   ASSERT_GT(cell_w, 0);
   ASSERT_GT(cell_h, 0);
+  int cols = c.cols, rows = c.rows;
+  if (c.resize_w > 0) {
+    // As a window manager would: a size that is no whole number of cells.
+    const std::string window =
+        xdotool("search --class " + std::string(c.terminal == Terminal::mlterm ? "mlterm" : "xterm"));
+    ASSERT_FALSE(window.empty());
+    xdotool("windowsize " + window.substr(0, window.find('\n')) + " " + std::to_string(c.resize_w) + " " +
+            std::to_string(c.resize_h));
+    ASSERT_TRUE(eventually([&] {
+      seen = look_now();
+      return seen.window.w() == c.resize_w && seen.window.h() == c.resize_h && whole_picture(seen);
+    })) << "no whole picture after the resize to "
+        << c.resize_w << "x" << c.resize_h << "; window " << seen.window.w() << "x" << seen.window.h()
+        << ", colours seen: " << seen.quadrant[0].count << " " << seen.quadrant[1].count << " "
+        << seen.quadrant[2].count << " " << seen.quadrant[3].count;
+    cols = (c.resize_w - 4) / cell_w;
+    rows = (c.resize_h - 4) / cell_h;
+  }
+
   const Box& p = seen.picture;
   // The largest 4:3 in the text area, and for sixel above the last row and
   // within 1000 x 1000.
-  int want_w = std::min(c.cols * cell_w, (c.sixel ? c.rows - 1 : c.rows) * cell_h * 4 / 3);
-  if (c.sixel) want_w = std::min(want_w, 1000);
+  int want_w = std::min(cols * cell_w, (sixel ? rows - 1 : rows) * cell_h * 4 / 3);
+  if (sixel) want_w = std::min(want_w, 1000);
   EXPECT_NEAR(p.w(), want_w, cell_w) << "window " << seen.window.w() << "x" << seen.window.h();
   EXPECT_NEAR(double(p.w()) / p.h(), 4.0 / 3.0, 0.03) << p.w() << "x" << p.h();
-  EXPECT_NEAR(p.cx(), seen.window.cx(), cell_w) << "centred across";
-  EXPECT_NEAR(p.cy(), seen.window.cy(), cell_h) << "centred down";
+  // Centred in whole cells (of the text area, where sixel keeps the last row free).
+  EXPECT_NEAR(p.cx(), seen.window.x0 + 2 + cols * cell_w / 2.0, cell_w) << "centred across";
+  EXPECT_NEAR(p.cy(), seen.window.y0 + 2 + (sixel ? rows - 1 : rows) * cell_h / 2.0, cell_h) << "centred down";
+  EXPECT_GE(p.y0, seen.window.y0) << "the top is on the screen";
 
   // Each colour fills its own quadrant, and nothing else is in the picture.
   const Box* q = seen.quadrant;
@@ -194,8 +225,8 @@ TEST_P(Xterm, ShowsThePictureAndPutsTheScreenBack) {
   EXPECT_LE(seen.other_in_picture, long(p.w()) * p.h() / 500) << "other colours (a blended seam?) in the picture";
 
   // Enter: through the X server's keyboard to the window under the pointer.
-  shell("DISPLAY=" + x_->display() + " xdotool mousemove --sync " + std::to_string(int(seen.window.cx())) + " " +
-        std::to_string(int(seen.window.cy())) + " key Return");
+  xdotool("mousemove --sync " + std::to_string(int(seen.window.cx())) + " " + std::to_string(int(seen.window.cy())) +
+          " key Return");
   ASSERT_TRUE(eventually([&] { return fs::exists(out + "/status"); })) << "the program did not end";
   EXPECT_EQ(read_file(out + "/status"), "0\n");
   ASSERT_TRUE(eventually([&] { return look_now().picture.count == 0; })) << "the picture stays on the screen";
@@ -215,9 +246,17 @@ TEST_P(Xterm, ShowsThePictureAndPutsTheScreenBack) {
   EXPECT_GT(text, below) << "the text is at the top";
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Xterm,
-                         ::testing::Values(Case{"SixelSmall", true, 100, 40}, Case{"SixelLarge", true, 200, 85},
-                                           Case{"BlocksSmall", false, 100, 40}, Case{"BlocksLarge", false, 200, 85}),
+// Large: wider than 1000 px (xterm's 6x13 cells, mlterm's 10x19). Resized:
+// a window of 200x120 px holds 32x8 cells of xterm's with 12 px to spare
+// below the last row.
+INSTANTIATE_TEST_SUITE_P(Windows, RealTerminal,
+                         ::testing::Values(Case{"XtermSixelSmall", Terminal::xterm_vt340, 100, 40},
+                                           Case{"XtermSixelLarge", Terminal::xterm_vt340, 200, 85},
+                                           Case{"XtermSixelResized", Terminal::xterm_vt340, 60, 20, 200, 120},
+                                           Case{"XtermBlocksSmall", Terminal::xterm, 100, 40},
+                                           Case{"XtermBlocksLarge", Terminal::xterm, 200, 85},
+                                           Case{"MltermSmall", Terminal::mlterm, 80, 30},
+                                           Case{"MltermLarge", Terminal::mlterm, 120, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

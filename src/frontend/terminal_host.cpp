@@ -107,8 +107,11 @@ void TerminalHost::draw(const pc::Adapter& adapter, bool force, bool even_blank)
   }
   const bool full = need_full_;
   need_full_ = false;
-  // Where the cursor shows (its state unknown), it waits in the corner.
-  const std::string park = session_->hides_cursor() ? std::string() : cursor_to(0, grid_.rows - 1);
+  // Between drawings the cursor waits in the top corner: where it shows
+  // (its state unknown) it is out of the way there, and xterm, made smaller
+  // while the cursor of the alternate screen is low, scrolls the normal
+  // screen's text away with it.
+  const std::string park = "\x1b[H";
   if (blocks_) {
     session_->write(blocks_->paint(frame_, options_.square_pixels, grid_, full) + park);
     return;
@@ -130,7 +133,7 @@ void TerminalHost::draw(const pc::Adapter& adapter, bool force, bool even_blank)
     default: image = sixel_image(frame_, place.px_w, place.px_h); break;
   }
   if (!session_->write_image(image)) need_full_ = true;
-  if (!park.empty()) session_->write(park);
+  session_->write(park);
 }
 
 void TerminalHost::read_input(int timeout_ms) {
