@@ -4,6 +4,8 @@
 // dither of 256 colours, and half blocks that are centred and never blend.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -307,6 +309,95 @@ TEST(TerminalModes, WhatIsNotKnownIsNotTouched) {
   EXPECT_EQ(leave_sequence(true, true, ""), "\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h");
   EXPECT_EQ(leave_sequence(false, std::nullopt, "X"), "\x1b[0mX\x1b[?1049l\x1b[?25l");
   EXPECT_EQ(leave_sequence(std::nullopt, std::nullopt, ""), "\x1b[0m\x1b[?1049l");
+}
+
+}  // namespace
+}  // namespace frontend
+
+namespace frontend {
+namespace {
+
+// Reads a sixel image back into colour registers per pixel: '#' selects a
+// register (its definition ";2;r;g;b" skipped), '!' repeats, '$' goes back
+// to the band's start, '-' to the next band; unpainted pixels stay -1.
+std::vector<int> decode_sixel(const std::string& s, int* width, int* height) {
+  const size_t raster = s.find('"');
+  if (raster == std::string::npos) return {};
+  int pan = 0, pad = 0;
+  if (std::sscanf(s.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, width, height) != 4) return {};
+  std::vector<int> pixels(size_t(*width) * size_t(*height), -1);
+  size_t i = raster + 1;
+  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ';')) ++i;
+  int colour = 0, x = 0, band = 0;
+  auto number = [&] {
+    int v = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) v = v * 10 + (s[i++] - '0');
+    return v;
+  };
+  while (i < s.size() && s[i] != '\x1b') {
+    const char c = s[i++];
+    if (c == '#') {
+      colour = number();
+      if (i < s.size() && s[i] == ';') {  // a definition: ;2;r;g;b
+        for (int k = 0; k < 4; ++k) {
+          ++i;
+          number();
+        }
+      }
+    } else if (c == '$') {
+      x = 0;
+    } else if (c == '-') {
+      x = 0;
+      band += 6;
+    } else if (c == '!' || (c >= '?' && c <= '~')) {
+      int run = 1;
+      char ch = c;
+      if (c == '!') {
+        run = number();
+        ch = s[i++];
+      }
+      for (int r = 0; r < run; ++r, ++x)
+        for (int k = 0; k < 6; ++k)
+          if (((ch - 63) >> k) & 1) {
+            EXPECT_LT(x, *width);
+            EXPECT_LT(band + k, *height);
+            if (x >= *width || band + k >= *height) continue;
+            int& pixel = pixels[size_t(band + k) * size_t(*width) + size_t(x)];
+            EXPECT_EQ(pixel, -1) << "painted twice at " << x << "," << band + k;
+            pixel = colour;
+          }
+    } else {
+      ADD_FAILURE() << "unexpected '" << c << "' in the sixel data";
+    }
+  }
+  return pixels;
+}
+
+TEST(TerminalSixel, EveryPixelOnceInItsColour) {
+  struct {
+    int w, h, px_w, px_h;
+  } cases[] = {{37, 23, 50, 31}, {64, 48, 64, 48}, {100, 80, 33, 13}, {5, 5, 1, 1}, {320, 200, 7, 6}};
+  for (const auto& c : cases) {
+    Frame f;
+    f.width = c.w;
+    f.height = c.h;
+    f.pixels.resize(size_t(c.w) * size_t(c.h));
+    uint32_t seed = uint32_t(c.w * 31 + c.h);
+    for (auto& p : f.pixels) {
+      seed = seed * 1103515245u + 12345u;
+      p = uint8_t((seed >> 16) % 7 == 0 ? 0 : seed >> 24);  // runs of colour 0 at the edges of lines, too
+    }
+    int w = 0, h = 0;
+    const std::vector<int> shown = decode_sixel(sixel_image(f, c.px_w, c.px_h), &w, &h);
+    ASSERT_EQ(w, c.px_w);
+    ASSERT_EQ(h, c.px_h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The nearest pixel: column x of px_w covers source column x * w / px_w.
+        const int want = f.pixels[size_t(y * c.h / c.px_h) * size_t(c.w) + size_t(x * c.w / c.px_w)];
+        ASSERT_EQ(shown[size_t(y) * size_t(w) + size_t(x)], want) << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

@@ -257,9 +257,6 @@ std::string sixel_image(const Frame& frame, int px_w, int px_h) {
   std::vector<int> src_x(static_cast<size_t>(px_w)), src_y(static_cast<size_t>(px_h));
   for (int x = 0; x < px_w; ++x) src_x[size_t(x)] = int(int64_t(x) * frame.width / px_w);
   for (int y = 0; y < px_h; ++y) src_y[size_t(y)] = int(int64_t(y) * frame.height / px_h);
-  auto at = [&](int x, int y) {
-    return frame.pixels[size_t(src_y[size_t(y)]) * size_t(frame.width) + size_t(src_x[size_t(x)])];
-  };
   bool used[256] = {};
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) used[frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]] = true;
@@ -278,29 +275,33 @@ std::string sixel_image(const Frame& frame, int px_w, int px_h) {
       append_number(out, (frame.rgb[size_t(i)][size_t(c)] * 100 + 127) / 255);
     }
   }
-  std::vector<uint8_t> bits(static_cast<size_t>(px_w));
+  // One band of six rows at a time: in one pass over its pixels, each
+  // colour's sixels and the columns they span; then each colour's line from
+  // its first column to its last (a line may end early).
+  std::vector<uint8_t> bits(size_t(256) * size_t(px_w));
+  std::vector<int> first_x(256, px_w), last_x(256, -1);
   for (int band = 0; band < px_h; band += 6) {
     const int rows = std::min(6, px_h - band);
-    bool present[256] = {};
-    for (int k = 0; k < rows; ++k)
-      for (int x = 0; x < px_w; ++x) present[at(x, band + k)] = true;
+    for (int k = 0; k < rows; ++k) {
+      const uint8_t* src = frame.pixels.data() + size_t(src_y[size_t(band + k)]) * size_t(frame.width);
+      const uint8_t bit = uint8_t(1 << k);
+      for (int x = 0; x < px_w; ++x) {
+        const uint8_t c = src[src_x[size_t(x)]];
+        bits[size_t(c) * size_t(px_w) + size_t(x)] |= bit;
+        first_x[c] = std::min(first_x[c], x);
+        last_x[c] = std::max(last_x[c], x);
+      }
+    }
     bool first = true;
     for (int c = 0; c < 256; ++c) {
-      if (!present[c]) continue;
-      for (int x = 0; x < px_w; ++x) {
-        uint8_t b = 0;
-        for (int k = 0; k < rows; ++k)
-          if (at(x, band + k) == c) b |= uint8_t(1 << k);
-        bits[size_t(x)] = b;
-      }
+      if (last_x[size_t(c)] < 0) continue;
+      uint8_t* line = bits.data() + size_t(c) * size_t(px_w);
+      const int from = first_x[size_t(c)], to = last_x[size_t(c)] + 1;
       if (!first) out += '$';
       first = false;
       out += '#';
       append_number(out, c);
-      for (int x = 0; x < px_w;) {
-        int run = 1;
-        while (x + run < px_w && bits[size_t(x + run)] == bits[size_t(x)]) ++run;
-        const char ch = char(63 + bits[size_t(x)]);
+      auto put_run = [&](int run, char ch) {
         if (run > 3) {
           out += '!';
           append_number(out, run);
@@ -308,8 +309,17 @@ std::string sixel_image(const Frame& frame, int px_w, int px_h) {
         } else {
           out.append(size_t(run), ch);
         }
+      };
+      if (from > 0) put_run(from, '?');
+      for (int x = from; x < to;) {
+        int run = 1;
+        while (x + run < to && line[x + run] == line[x]) ++run;
+        put_run(run, char(63 + line[x]));
         x += run;
       }
+      std::fill(line + from, line + to, uint8_t(0));
+      first_x[size_t(c)] = px_w;
+      last_x[size_t(c)] = -1;
     }
     out += '-';
   }
