@@ -74,6 +74,16 @@ TEST(FrontendGeometry, SharpFactorsAndFirstWindowSize) {
   s = initial_window_size({1280, 1024}, 0, {1152, 921});
   EXPECT_EQ(s.w, 1151);
   EXPECT_EQ(s.h, 921);
+  // --scale=N is the most, never more than fits: 640x480 three times is
+  // 1920x1440, more than 1728x972 of room, so twice (1280x960); sixteen
+  // times 1280x1024 does not fit once, so fitted: 972 rows of 1280 * 972 /
+  // 1024 = 1215 columns.
+  s = initial_window_size({640, 480}, 3, {1728, 972});
+  EXPECT_EQ(s.w, 1280);
+  EXPECT_EQ(s.h, 960);
+  s = initial_window_size({1280, 1024}, 16, {1728, 972});
+  EXPECT_EQ(s.w, 1215);
+  EXPECT_EQ(s.h, 972);
 }
 
 TEST(FrontendTerminalAnswers, PicksTheAnswersOutOfWhatCameBack) {

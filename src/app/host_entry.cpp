@@ -19,17 +19,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-// The folder of the pictures, for the window's screenshots.
-std::string pictures_folder(const std::vector<std::string>& dos_args) {
-  if (dos_args.empty()) return ".";
-  std::string filespec = dos_args[0];
-  for (char& c : filespec)
-    if (c == '\\') c = '/';
-  const auto slash = filespec.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : filespec.substr(0, slash);
-}
-
 }  // namespace
 
 int host_main(int argc, char** argv) {
@@ -64,7 +53,6 @@ int host_main(int argc, char** argv) {
     }
   }
 
-  options.front_end.screenshot_dir = pictures_folder(options.dos_args);
   std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
   if (!host && options.front_end.display == frontend::Display::automatic) {
     // Nothing to show pictures on: a run that never shows one (the usage

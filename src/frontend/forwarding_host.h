@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "pc/host.h"
@@ -21,6 +22,9 @@ class ForwardingHost : public pc::Host {
   void tone(uint16_t hz, uint16_t ms) override { inner_->tone(hz, ms); }
   void write_stdout(const char* bytes, size_t count) override { inner_->write_stdout(bytes, count); }
   void sleep_ms(uint32_t ms) override { inner_->sleep_ms(ms); }
+  void file_opened(const std::string& dos_name, const std::string& host_path) override {
+    inner_->file_opened(dos_name, host_path);
+  }
   void connect(pc::StopChannel stop) override {
     pc::Host::connect(stop);
     inner_->connect(stop);

@@ -16,7 +16,6 @@ struct Options {
   bool full_screen = false;
   bool square_pixels = false;  // show each pixel square instead of the monitor's 4:3
   int scale = 0;               // whole-number scale of the window; 0: fit
-  std::string screenshot_dir;  // where Ctrl+F5 saves (the pictures' folder)
 };
 
 // The host for `options`, or null with a message in *error (the process then

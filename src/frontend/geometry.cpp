@@ -35,8 +35,8 @@ Size sharp_factors(int width, int height, Size target) {
 
 Size initial_window_size(Size shape, int scale, Size usable) {
   if (shape.w <= 0 || shape.h <= 0) return {640, 480};
-  if (scale > 0) return {shape.w * scale, shape.h * scale};
-  const int k = std::min(usable.w / shape.w, usable.h / shape.h);
+  int k = std::min(usable.w / shape.w, usable.h / shape.h);
+  if (scale > 0) k = std::min(k, scale);
   if (k >= 1) return {shape.w * k, shape.h * k};
   const Rect r = fit(shape, usable);
   return {std::max(r.w, 1), std::max(r.h, 1)};

@@ -28,9 +28,9 @@ Rect fit(Size shape, Size area);
 // `height` pixels are repeated before the smooth scale to `target`.
 Size sharp_factors(int width, int height, Size target);
 
-// The first window size: `scale` times the shape, or (scale 0) the largest
-// whole multiple of it that fits `usable`, or the shape fitted into `usable`
-// when even one times does not fit.
+// The window size for a mode: the largest whole multiple of the shape that
+// fits `usable` (no more than `scale` times, when that is not 0), or the
+// shape fitted into `usable` when even one times does not fit.
 Size initial_window_size(Size shape, int scale, Size usable);
 
 }  // namespace frontend

@@ -1,4 +1,4 @@
-// Ctrl+F5 in the window: the screen as a PNG beside the pictures.
+// Ctrl+F5 in the window: the screen as a PNG beside the picture shown.
 #pragma once
 
 #include <string>
@@ -9,8 +9,15 @@ class Adapter;
 
 namespace frontend {
 
-// Writes the adapter's screen as DIR/vistaro-NNNN.png, the first number not
-// yet taken (DIR empty: the current directory). Returns the path, or empty.
-std::string save_screenshot(const pc::Adapter& adapter, const std::string& dir);
+struct Screenshot {
+  std::string path;   // where it was saved; empty when it was not
+  std::string error;  // why not, folder by folder
+};
+
+// Saves the adapter's screen as vistaro-NNNN.png (the first number not yet
+// taken; an existing file is never replaced) in the folder of `picture`,
+// the host file shown, or in the current folder where that one cannot be
+// written (or no picture is known).
+Screenshot save_screenshot(const pc::Adapter& adapter, const std::string& picture);
 
 }  // namespace frontend

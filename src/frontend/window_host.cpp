@@ -19,6 +19,9 @@ namespace {
 constexpr uint64_t kProgressIntervalMs = 100;
 // How long an idle wait sleeps between looks at signals.
 constexpr int kEventWaitMs = 50;
+// How long a note stays in the title, and the cursor over a still window.
+constexpr uint64_t kNoteMs = 4000;
+constexpr uint64_t kCursorIdleMs = 2000;
 
 bool invisible_driver(const char* name) {
   return name == nullptr || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
@@ -29,7 +32,9 @@ bool invisible_driver(const char* name) {
 bool window_available(std::string* why) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+  const bool has_x11 = x11 != nullptr && *x11 != '\0';
+  const bool has_wayland = wayland != nullptr && *wayland != '\0';
+  if (!has_x11 && !has_wayland) {
     *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
@@ -40,13 +45,19 @@ bool window_available(std::string* why) {
   }
   // Our own handlers turn SIGINT and SIGTERM into stop requests.
   sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Only the drivers of the displays named (SDL_VIDEODRIVER still wins):
+  // probing the others ends in an invisible driver, after complaints of
+  // their own on standard error.
+  sdl().SetHint(SDL_HINT_VIDEODRIVER, has_x11 && has_wayland ? "x11,wayland" : has_x11 ? "x11" : "wayland");
+  const std::string name = has_x11 ? std::string(x11) : std::string(wayland);
   if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *why = std::string("the display cannot be opened (") + sdl().GetError() + ")";
+    *why = "the display " + name + " cannot be opened";
     return false;
   }
   const char* driver = sdl().GetCurrentVideoDriver();
   if (invisible_driver(driver)) {
-    *why = std::string("SDL found only an invisible video driver (") + (driver ? driver : "none") + ")";
+    *why = "the display " + name + " cannot be opened (SDL chose its invisible driver " +
+           (driver != nullptr ? driver : "none") + ")";
     sdl().QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -66,12 +77,24 @@ WindowHost::~WindowHost() {
 
 void WindowHost::forward_signals() { signals_.forward(stop()); }
 
+void WindowHost::file_opened(const std::string& /*dos_name*/, const std::string& host_path) {
+  picture_ = host_path;
+  show_title();
+}
+
 void WindowHost::open_window() {
   if (window_ != nullptr) return;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Created hidden at the mode's size, then shown: no flash of another size.
+  const Size size = windowed_size();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (full_screen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = sdl().CreateWindow("Vistaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+  title_.clear();
+  window_ = sdl().CreateWindow("Vistaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (window_ == nullptr) return;
+  given_ = size;
+  user_sized_ = false;
+  shown_w_ = frame_.width;
+  shown_h_ = frame_.height;
   sdl().SetWindowMinimumSize(window_, 1, 1);
   renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (renderer_ == nullptr) renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -80,7 +103,11 @@ void WindowHost::open_window() {
     window_ = nullptr;
     return;
   }
+  show_title();
   sdl().StartTextInput();
+  sdl().ShowWindow(window_);
+  last_motion_ms_ = now_ms();
+  show_cursor(!full_screen_);
 }
 
 void WindowHost::close_window() {
@@ -93,8 +120,33 @@ void WindowHost::close_window() {
   window_ = nullptr;
   screen_w_ = screen_h_ = sharp_w_ = sharp_h_ = 0;
   shown_w_ = shown_h_ = 0;
+  size_pending_ = false;
   uploaded_ = false;
   keys_.clear();
+}
+
+Size WindowHost::windowed_size() {
+  const Size shape =
+      display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
+  const int display = window_ != nullptr ? std::max(0, sdl().GetWindowDisplayIndex(window_)) : 0;
+  SDL_Rect usable{0, 0, 1024, 768};
+  sdl().GetDisplayUsableBounds(display, &usable);
+  const Borders frame = borders();
+  // Before the frame is known (the window not yet shown with it), a tenth
+  // of the screen is left for it.
+  const Size room = frame.known ? Size{usable.w - frame.left - frame.right, usable.h - frame.top - frame.bottom}
+                                : Size{usable.w * 9 / 10, usable.h * 9 / 10};
+  return initial_window_size(shape, options_.scale, room);
+}
+
+WindowHost::Borders WindowHost::borders() {
+  // Known once the window manager has framed the window; a full-screen
+  // window has none, so the last known frame is kept.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (window_ != nullptr && sdl().GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      top + left + bottom + right > 0)
+    borders_ = {top, left, bottom, right, true};
+  return borders_;
 }
 
 void WindowHost::size_window_for_mode() {
@@ -102,17 +154,33 @@ void WindowHost::size_window_for_mode() {
   if (shown_w_ == frame_.width && shown_h_ == frame_.height) return;
   shown_w_ = frame_.width;
   shown_h_ = frame_.height;
-  if (full_screen_) return;
-  const Size shape =
-      display_shape(frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y, options_.square_pixels);
-  SDL_Rect usable{0, 0, 1024, 768};
+  size_pending_ = true;
+  apply_windowed_size();
+}
+
+void WindowHost::apply_windowed_size() {
+  if (!size_pending_ || window_ == nullptr) return;
+  const Uint32 flags = sdl().GetWindowFlags(window_);
+  if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN)) != 0) return;
+  size_pending_ = false;
+  if (user_sized_) return;  // the user's size stays; the picture is fitted into it
+  const Size want = windowed_size();
+  if (want.w == given_.w && want.h == given_.h) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  sdl().GetWindowPosition(window_, &x, &y);
+  sdl().GetWindowSize(window_, &w, &h);
+  // The same centre, kept on the usable screen with the frame.
   const int display = std::max(0, sdl().GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, 1024, 768};
   sdl().GetDisplayUsableBounds(display, &usable);
-  // Leave room for the window's frame and title.
-  const Size room{usable.w * 9 / 10, usable.h * 9 / 10};
-  const Size size = initial_window_size(shape, options_.scale, room);
-  sdl().SetWindowSize(window_, size.w, size.h);
-  sdl().SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  const Borders frame = borders();
+  const int nx = std::clamp(x + w / 2 - want.w / 2, usable.x + frame.left,
+                            std::max(usable.x + frame.left, usable.x + usable.w - frame.right - want.w));
+  const int ny = std::clamp(y + h / 2 - want.h / 2, usable.y + frame.top,
+                            std::max(usable.y + frame.top, usable.y + usable.h - frame.bottom - want.h));
+  given_ = want;
+  sdl().SetWindowSize(window_, want.w, want.h);
+  sdl().SetWindowPosition(window_, nx, ny);
 }
 
 void WindowHost::mode_changed(const pc::Adapter& adapter) {
@@ -125,7 +193,6 @@ void WindowHost::mode_changed(const pc::Adapter& adapter) {
   }
   open_window();
   size_window_for_mode();
-  sdl().ShowWindow(window_);
   update(adapter, true);
 }
 
@@ -219,11 +286,55 @@ void WindowHost::toggle_full_screen() {
   if (window_ == nullptr) return;
   full_screen_ = !full_screen_;
   sdl().SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  apply_windowed_size();
+  last_motion_ms_ = now_ms();
+  show_cursor(!full_screen_);
   draw();
 }
 
 void WindowHost::take_screenshot() {
-  if (adapter_ != nullptr && adapter_->graphics()) save_screenshot(*adapter_, options_.screenshot_dir);
+  if (adapter_ == nullptr || !adapter_->graphics()) return;
+  const Screenshot shot = save_screenshot(*adapter_, picture_);
+  const std::string message =
+      shot.path.empty() ? "the screenshot could not be saved: " + shot.error : "screenshot saved as " + shot.path;
+  const std::string line = "vistaro: " + message + "\n";
+  write_all(2, line.data(), line.size());
+  show_note(shot.path.empty() ? "Screenshot not saved: " + shot.error : "Screenshot saved as " + shot.path);
+}
+
+void WindowHost::show_title() {
+  if (window_ == nullptr) return;
+  std::string title = "Vistaro";
+  if (!note_.empty()) {
+    title = note_ + " - Vistaro";
+  } else if (!picture_.empty()) {
+    const size_t slash = picture_.rfind('/');
+    title = picture_.substr(slash == std::string::npos ? 0 : slash + 1) + " - Vistaro";
+  }
+  if (title == title_) return;
+  title_ = title;
+  sdl().SetWindowTitle(window_, title.c_str());
+}
+
+void WindowHost::show_note(const std::string& note) {
+  note_ = note;
+  note_until_ms_ = now_ms() + kNoteMs;
+  show_title();
+}
+
+void WindowHost::show_cursor(bool visible) {
+  if (visible == cursor_visible_) return;
+  cursor_visible_ = visible;
+  sdl().ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowHost::check_timers() {
+  const uint64_t now = now_ms();
+  if (!note_.empty() && now >= note_until_ms_) {
+    note_.clear();
+    show_title();
+  }
+  if (cursor_visible_ && (full_screen_ || now - last_motion_ms_ >= kCursorIdleMs)) show_cursor(false);
 }
 
 void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
@@ -255,6 +366,27 @@ void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
   // Printable keys arrive as text input.
 }
 
+void WindowHost::on_window_event(uint8_t event) {
+  if (!full_screen_) borders();  // noted while the window manager shows the frame
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE: stop().request(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      // A size of the window's own while it is neither full screen nor
+      // maximised is the user's (back at ours, it is ours again).
+      const Uint32 flags = sdl().GetWindowFlags(window_);
+      if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+        int w = 0, h = 0;
+        sdl().GetWindowSize(window_, &w, &h);
+        user_sized_ = w != given_.w || h != given_.h;
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: apply_windowed_size(); break;
+    default: break;
+  }
+}
+
 void WindowHost::handle_events(int wait_ms) {
   SDL_Event event;
   bool got = wait_ms > 0 ? sdl().WaitEventTimeout(&event, wait_ms) != 0 : sdl().PollEvent(&event) != 0;
@@ -263,13 +395,17 @@ void WindowHost::handle_events(int wait_ms) {
     switch (event.type) {
       case SDL_QUIT: stop().request(); break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop().request();
+        on_window_event(event.window.event);
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            event.window.event == SDL_WINDOWEVENT_RESIZED)
+            event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_RESTORED)
           redraw = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET: redraw = true; break;
+      case SDL_MOUSEMOTION:
+        last_motion_ms_ = now_ms();
+        if (!full_screen_) show_cursor(true);
+        break;
       case SDL_KEYDOWN: on_key(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.scancode); break;
       case SDL_TEXTINPUT:
         for (const char* c = event.text.text; *c != '\0'; ++c) {
@@ -281,6 +417,7 @@ void WindowHost::handle_events(int wait_ms) {
     }
     got = sdl().PollEvent(&event) != 0;
   }
+  check_timers();
   if (redraw) draw();
 }
 

@@ -12,6 +12,7 @@
 
 #include "frontend/beeper.h"
 #include "frontend/front_end.h"
+#include "frontend/geometry.h"
 #include "frontend/screen_frame.h"
 #include "frontend/stop_signals.h"
 #include "pc/host.h"
@@ -22,9 +23,10 @@ struct SDL_Texture;
 
 namespace frontend {
 
-// True when SDL can show windows here: a display in the environment and a
-// video driver that is not one of SDL's invisible ones. Leaves SDL's video
-// initialised on success; `why` says what was missing otherwise.
+// True when SDL can show windows here: SDL2 installed, a display in the
+// environment that opens, and a video driver that is not one of SDL's
+// invisible ones. Leaves SDL's video initialised on success; `why` says what
+// was missing otherwise.
 bool window_available(std::string* why);
 
 class WindowHost : public pc::Host {
@@ -41,15 +43,35 @@ class WindowHost : public pc::Host {
   void tone(uint16_t hz, uint16_t ms) override;
   void write_stdout(const char* bytes, size_t count) override;
   void sleep_ms(uint32_t ms) override;
+  void file_opened(const std::string& dos_name, const std::string& host_path) override;
 
  private:
   void open_window();
   void close_window();
+  // The windowed size for the current mode: the largest whole multiple of
+  // its shape (up to --scale) that fits the usable screen, frame included.
+  Size windowed_size();
+  struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool known = false;
+  };
+  Borders borders();
+  // Follows a mode change: resizes only a window that is in its windowed
+  // state and still at the size we gave it, keeping its centre on screen;
+  // a minimised, maximised or full-screen window catches up when restored.
   void size_window_for_mode();
+  void apply_windowed_size();
   void handle_events(int wait_ms);
+  void on_window_event(uint8_t event);
   void on_key(int sym, unsigned mod, int scancode);
   void toggle_full_screen();
   void take_screenshot();
+  // The title: the file shown, or for a moment a note (a screenshot saved).
+  void show_title();
+  void show_note(const std::string& note);
+  // Hidden in full screen, and after a moment without movement in a window.
+  void show_cursor(bool visible);
+  void check_timers();
   // Draws the frame when it changed or `force`; presents at most every
   // `min_interval_ms` unless forced.
   void update(const pc::Adapter& adapter, bool force);
@@ -66,7 +88,17 @@ class WindowHost : public pc::Host {
   bool uploaded_ = false;
   bool full_screen_ = false;
   uint64_t last_present_ms_ = 0;
-  int shown_w_ = 0, shown_h_ = 0;         // the mode size the window was sized for
+  int shown_w_ = 0, shown_h_ = 0;  // the mode size the window was sized for
+  Size given_{};                   // the windowed size we last gave the window
+  bool size_pending_ = false;      // a mode came while the window could not follow
+  Borders borders_{};              // the window manager's frame, once known
+  bool user_sized_ = false;        // the user gave the window a size of their own
+  std::string title_;              // as last set
+  std::string picture_;            // host path of the file the program opened last
+  std::string note_;               // shown in the title until note_until_ms_
+  uint64_t note_until_ms_ = 0;
+  bool cursor_visible_ = true;
+  uint64_t last_motion_ms_ = 0;
   const pc::Adapter* adapter_ = nullptr;  // the machine's, for screenshots
   std::deque<uint8_t> keys_;
   std::unique_ptr<Beeper> beeper_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pc {
 
@@ -58,6 +59,10 @@ class Host {
   // Real clock only: let `ms` milliseconds pass (a window keeps its events
   // flowing meanwhile).
   virtual void sleep_ms(uint32_t ms) = 0;
+
+  // The program opened a file: the name it gave DOS and the host file behind
+  // it (a window names it in its title and saves screenshots beside it).
+  virtual void file_opened(const std::string& /*dos_name*/, const std::string& /*host_path*/) {}
 
   // The machine hands its host the stop channel when it is built, and an
   // unconnected one when it goes. A host that wraps another passes it on.

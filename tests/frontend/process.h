@@ -74,9 +74,10 @@ class Child {
  public:
   // Runs argv with extra environment ("NAME=value") in `dir`; standard input
   // from `in_path` (a FIFO keeps the run waiting for keys), standard output
-  // and error into files.
+  // and error into files; as user and group `run_as` when that is not -1.
   Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-        const std::string& out_path, const std::string& err_path, const std::string& in_path = "/dev/null") {
+        const std::string& out_path, const std::string& err_path, const std::string& in_path = "/dev/null",
+        int run_as = -1) {
     pid_ = fork();
     if (pid_ == 0) {
       for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -87,6 +88,7 @@ class Child {
       dup2(in, 0);
       dup2(out, 1);
       dup2(err, 2);
+      if (run_as >= 0 && (setgid(gid_t(run_as)) != 0 || setuid(uid_t(run_as)) != 0)) _exit(125);
       std::vector<char*> args;
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
