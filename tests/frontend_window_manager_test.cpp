@@ -86,9 +86,9 @@ TEST_F(WindowManager, AScreenshotIsSavedBesideThePictureAndSaysWhere) {
   EXPECT_TRUE(eventually([&] { return err().find("screenshot saved as " + saved.string()) != std::string::npos; }))
       << err();
   const auto titled = wait_for(window, [&](const auto& f) {
-    return f.at("title").find("Screenshot saved as " + saved.string()) != std::string::npos;
+    return field(f, "title").find("Screenshot saved as " + saved.string()) != std::string::npos;
   });
-  EXPECT_NE(titled.at("title").find("Screenshot saved"), std::string::npos) << titled.at("title");
+  EXPECT_NE(field(titled, "title").find("Screenshot saved"), std::string::npos) << field(titled, "title");
   // A second one takes the next number.
   type_keys(window, "ctrl+F5");
   EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "My Pictures" / "vistaro-0002.png"); }, 60)) << err();
@@ -130,8 +130,8 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
       EXPECT_NE(err().find((dir_ / "pictures").string() + ": Permission denied"), std::string::npos) << err();
       EXPECT_NE(err().find((dir_ / "here").string() + ": Permission denied"), std::string::npos) << err();
       const auto titled =
-          wait_for(window, [](const auto& f) { return f.at("title").find("not saved") != std::string::npos; });
-      EXPECT_NE(titled.at("title").find("Screenshot not saved"), std::string::npos) << titled.at("title");
+          wait_for(window, [](const auto& f) { return field(f, "title").find("not saved") != std::string::npos; });
+      EXPECT_NE(field(titled, "title").find("Screenshot not saved"), std::string::npos) << field(titled, "title");
     }
     x("xdotool key --window " + window + " Return");
     int status = -1;
@@ -152,7 +152,7 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
   ASSERT_TRUE(paused_at(1)) << err();
   x("wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz");
   const auto maximised = wait_for(window, [](const auto& f) {
-    return f.at("states").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos && number(f, "w") > 1800;
+    return field(f, "states").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos && number(f, "w") > 1800;
   });
   ASSERT_GT(number(maximised, "w"), 1800);
   x("xdotool key --window " + window + " Return");
@@ -199,16 +199,17 @@ TEST_F(WindowManager, LeavingFullScreenGivesTheWindowedSizeOfTheCurrentPicture) 
   const auto first = wait_for(window, [](const auto& f) { return number(f, "w") == 1280 && number(f, "h") == 960; });
   ASSERT_EQ(number(first, "h"), 960) << "the first picture four times";
   x("xdotool key --window " + window + " F11");
-  wait_for(window, [](const auto& f) { return f.at("states").find("FULLSCREEN") != std::string::npos; });
+  wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
   x("xdotool key --window " + window + " Return");
   ASSERT_TRUE(paused_at(2)) << err();
   x("xdotool key --window " + window + " F11");
   const auto back = wait_for(window, [](const auto& f) {
-    return f.at("states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1280 && number(f, "h") == 1024;
+    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1280 &&
+           number(f, "h") == 1024;
   });
   EXPECT_EQ(number(back, "w"), 1280);
   EXPECT_EQ(number(back, "h"), 1024);
-  EXPECT_EQ(back.at("states").find("FULLSCREEN"), std::string::npos);
+  EXPECT_EQ(field(back, "states").find("FULLSCREEN"), std::string::npos);
   x("xdotool key --window " + window + " Return");
   int status = -1;
   ASSERT_TRUE(child->wait(&status, 60));
@@ -223,10 +224,10 @@ TEST_F(WindowManager, LeavingAFullScreenStartGivesThePicturesWindowedSize) {
   const std::string window = window_of(child->pid());
   ASSERT_FALSE(window.empty()) << err();
   ASSERT_TRUE(paused_at(1)) << err();
-  wait_for(window, [](const auto& f) { return f.at("states").find("FULLSCREEN") != std::string::npos; });
+  wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
   x("xdotool key --window " + window + " F11");
   const auto back = wait_for(window, [](const auto& f) {
-    return f.at("states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1215;
+    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1215;
   });
   EXPECT_EQ(number(back, "w"), 1215);
   EXPECT_EQ(number(back, "h"), 972);
@@ -260,9 +261,9 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
   x("xdotool key --window " + window + " Return");
   ASSERT_TRUE(paused_at(3)) << err();
   const auto kept = info(window);
-  EXPECT_TRUE(same_place(moved, kept)) << "moved to " << moved.at("x") << "," << moved.at("y") << ", now "
-                                       << kept.at("x") << "," << kept.at("y") << " " << kept.at("w") << "x"
-                                       << kept.at("h");
+  EXPECT_TRUE(same_place(moved, kept)) << "moved to " << field(moved, "x") << "," << field(moved, "y") << ", now "
+                                       << field(kept, "x") << "," << field(kept, "y") << " " << field(kept, "w") << "x"
+                                       << field(kept, "h");
 
   x("xdotool windowsize " + window + " 900 700");
   const auto sized = wait_for(window, [](const auto& f) { return number(f, "w") == 900 && number(f, "h") == 700; });
@@ -270,7 +271,7 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
   x("xdotool key --window " + window + " Return");
   ASSERT_TRUE(paused_at(4)) << err();
   const auto still = info(window);
-  EXPECT_TRUE(same_place(sized, still)) << "resized to 900x700, now " << still.at("w") << "x" << still.at("h");
+  EXPECT_TRUE(same_place(sized, still)) << "resized to 900x700, now " << field(still, "w") << "x" << field(still, "h");
   EXPECT_TRUE(grab_until(window, [](const Dump& d) { return d.width == 900 && shows_quadrants(d, 4, 3); }))
       << "the picture fitted into the user's size";
   x("xdotool key --window " + window + " Return");
@@ -284,14 +285,14 @@ TEST_F(WindowManager, TheCursorIsHiddenInFullScreenAndOverAStillWindow) {
   auto child = start({"--full-screen", "quads.gif"});
   const std::string window = window_of(child->pid());
   ASSERT_FALSE(window.empty()) << err();
-  wait_for(window, [](const auto& f) { return f.at("states").find("FULLSCREEN") != std::string::npos; });
+  wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
   x("xdotool mousemove 700 500");
   EXPECT_TRUE(
       eventually([&] { return x("/usr/bin/python3 " + scripts_dir() + "/x_window.py cursor") == "hidden\n"; }, 60))
       << "in full screen";
   x("xdotool key --window " + window + " F11");
   const auto windowed =
-      wait_for(window, [](const auto& f) { return f.at("states").find("FULLSCREEN") == std::string::npos; });
+      wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") == std::string::npos; });
   x("xdotool mousemove " + std::to_string(number(windowed, "x") + 100) + " " +
     std::to_string(number(windowed, "y") + 100) + " mousemove_relative 5 5");
   EXPECT_TRUE(
@@ -328,7 +329,7 @@ TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
   ASSERT_TRUE(eventually([&] { return read_file(log).find(created) != std::string::npos; }, 60)) << read_file(log);
   const std::string text = read_file(log);
   const size_t at = text.find(created) + created.size();
-  EXPECT_EQ(text.substr(at, text.find('\n', at) - at), f.at("w") + " " + f.at("h"));
+  EXPECT_EQ(text.substr(at, text.find('\n', at) - at), field(f, "w") + " " + field(f, "h"));
   close(in[1]);
   waitpid(watcher, nullptr, 0);
   x("xdotool key --window " + window + " Return");

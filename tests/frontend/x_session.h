@@ -218,6 +218,10 @@ class WindowFrontEnd : public ::testing::Test {
     }
     return fields;
   }
+  static std::string field(const std::map<std::string, std::string>& fields, const std::string& key) {
+    const auto it = fields.find(key);
+    return it == fields.end() ? std::string() : it->second;
+  }
   static int number(const std::map<std::string, std::string>& fields, const std::string& key) {
     const auto it = fields.find(key);
     return it == fields.end() || it->second.empty() ? -1 : std::stoi(it->second);
