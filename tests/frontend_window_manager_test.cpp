@@ -306,7 +306,7 @@ TEST_F(WindowManager, TheCursorIsHiddenInFullScreenAndOverAStillWindow) {
 // The window is created at its size: the first size it has is the one it keeps.
 TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
   int in[2];
-  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the watcher's input: its end ends it
   const std::string log = (dir_ / "creates.txt").string();
   const pid_t watcher = fork();
   if (watcher == 0) {
@@ -320,6 +320,15 @@ TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
     _exit(127);
   }
   close(in[0]);
+  struct Ends {  // the watcher, however the test ends
+    int input;
+    pid_t pid;
+    ~Ends() {
+      close(input);
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } ends{in[1], watcher};
   ASSERT_TRUE(eventually([&] { return read_file(log).find("ready") != std::string::npos; }, 60));
   auto child = start({"quads.gif"});
   const std::string window = window_of(child->pid());
@@ -330,11 +339,9 @@ TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
   const std::string text = read_file(log);
   const size_t at = text.find(created) + created.size();
   EXPECT_EQ(text.substr(at, text.find('\n', at) - at), field(f, "w") + " " + field(f, "h"));
-  close(in[1]);
-  waitpid(watcher, nullptr, 0);
   x("xdotool key --window " + window + " Return");
   int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  EXPECT_TRUE(child->wait(&status, 60));
 }
 
 // A display that does not open: the message names it, and nothing else is said.
