@@ -140,3 +140,34 @@ TEST(ProgramEnd, DosClosesTheFilesTheProgramLeftOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Something else writes into the folder between the opens (snapshots saved
+// beside the pictures): each open still finds its file without reading the
+// whole folder again, so showing every file stays linear in their number.
+TEST(GrowingFolder, OpeningFileAfterFileReadsTheFolderOnceNotAtEveryOpen) {
+  dostest::Folder folder;
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) folder.file("pic" + std::to_string(1000 + i) + ".gif");
+  dostest::TestHost host;
+  pc::Machine machine(dostest::config_in(folder), host);
+  const uint32_t reads_before = machine.dos().folder_reads();
+  for (int i = 0; i < kFiles; ++i) {
+    folder.file("shot" + std::to_string(i) + ".png");  // the folder changes before every open
+    const std::string name = "PIC" + std::to_string(1000 + i) + ".GIF";
+    const int16_t handle = dos::open_file(name.c_str(), 0);
+    ASSERT_GE(handle, 0) << name;
+    dos::close_file(handle);
+  }
+  EXPECT_LE(machine.dos().folder_reads() - reads_before, 2u);
+  // A file made after the last read is still found, and a removed one is not.
+  folder.file("late.gif");
+  const int16_t late = dos::open_file("LATE.GIF", 0);
+  EXPECT_GE(late, 0);
+  dos::close_file(late);
+  std::filesystem::remove(folder.at("pic1000.gif"));
+  EXPECT_LT(dos::open_file("PIC1000.GIF", 0), 0);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -111,7 +113,8 @@ TEST(Snapshot, Mode13hPictureWithPaletteAndTallPixels) {
   screen[199 * 320 + 319] = 200;
   TempFolder folder;
   std::string error;
-  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("a.png"), &error)) << error;
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("a.png"));
+  ASSERT_TRUE(written.ok) << written.error;
   const Png png = read_png(folder.file("a.png"));
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 200u);
@@ -153,7 +156,8 @@ TEST(Snapshot, VesaModeRowsComeFromBytesPerLine) {
   memory[49 * 128 + 99] = 11;
   TempFolder folder;
   std::string error;
-  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("b.png"), &error)) << error;
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("b.png"));
+  ASSERT_TRUE(written.ok) << written.error;
   const Png png = read_png(folder.file("b.png"));
   EXPECT_EQ(png.width, 100u);
   EXPECT_EQ(png.height, 50u);
@@ -174,7 +178,8 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
   window_span(0xA000)[62464] = 42;
   TempFolder folder;
   std::string error;
-  ASSERT_TRUE(frontend::write_png_snapshot(bios.adapter(), folder.file("c.png"), &error)) << error;
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("c.png"));
+  ASSERT_TRUE(written.ok) << written.error;
   const Png png = read_png(folder.file("c.png"));
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 480u);
@@ -186,8 +191,7 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
 TEST(Snapshot, TextModeIsNotWritten) {
   Bios bios;
   TempFolder folder;
-  std::string error;
-  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("t.png"), &error));
+  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("t.png")).ok);
   EXPECT_FALSE(fs::exists(folder.file("t.png")));
 }
 
@@ -195,10 +199,39 @@ TEST(Snapshot, UnwritableFolderFailsWithoutLeavingAFile) {
   Bios bios;
   bios.set_mode(0x13);
   TempFolder folder;
-  std::string error;
-  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("missing/x.png"), &error));
-  EXPECT_FALSE(error.empty());
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("missing/x.png"));
+  EXPECT_FALSE(written.ok);
+  EXPECT_EQ(written.error, std::strerror(ENOENT));
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(Snapshot, AnExistingFileOrLinkIsNeverReplacedNorFollowed) {
+  Bios bios;
+  bios.set_mode(0x13);
+  TempFolder folder;
+  {
+    std::FILE* mine = std::fopen(folder.file("victim").c_str(), "w");
+    ASSERT_NE(mine, nullptr);
+    std::fputs("precious\n", mine);
+    std::fclose(mine);
+  }
+  fs::create_symlink(folder.file("victim"), folder.file("link.png"));
+  fs::copy_file(folder.file("victim"), folder.file("taken.png"));
+  for (const char* name : {"link.png", "taken.png"}) {
+    const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file(name));
+    EXPECT_FALSE(written.ok) << name;
+    EXPECT_TRUE(written.name_taken) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder.file("link.png")));
+  for (const char* name : {"victim", "taken.png"}) {
+    std::FILE* in = std::fopen(folder.file(name).c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char line[32] = "";
+    EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
+    std::fclose(in);
+    EXPECT_STREQ(line, "precious\n") << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3) << "no file left over";
 }
 
 // A host that records what reaches it through the snapshot host.
@@ -248,7 +281,7 @@ TEST(SnapshotHost, WritesAPictureAtEachPauseWithAChangedScreen) {
   bios.set_mode(0x03);
   host.pause(adapter);  // text mode: nothing
 
-  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0001.png", "0002.png", "0003.png"}));
+  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "index.tsv"}));
   EXPECT_EQ(host.snapshots_written(), 3u);
   EXPECT_EQ(read_png(folder.file("0001.png")).rows.at(0).at(1), 0);
   EXPECT_EQ(read_png(folder.file("0002.png")).rows.at(0).at(1), 6);
@@ -276,24 +309,36 @@ TEST(SnapshotHost, ForwardsEverythingToTheWrappedHost) {
   EXPECT_EQ(recorder->refreshes, 1);
 }
 
-TEST(SnapshotHost, WriteErrorsAreReportedOnceAndTheRunGoesOn) {
+TEST(SnapshotHost, EveryFailedSnapshotIsNamedAndItsNumberIsNotUsedAgain) {
   Bios bios;
   TempFolder folder;
-  const std::string missing = folder.file("no-such-folder");
-  frontend::SnapshotHost host(std::make_unique<RecordingHost>(), missing);
+  // A file where the folder should be: nothing can be created below it.
+  fs::create_directory(folder.file("shots"));
+  std::FILE* blocker = std::fopen(folder.file("shots/0001.png").c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  fs::permissions(folder.file("shots"), fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(folder.file("shots").c_str(), W_OK) == 0) {
+    fs::permissions(folder.file("shots"), fs::perms::owner_all);
+    GTEST_SKIP() << "a read-only folder does not stop this user (root); the whole-run table covers a read-only mount";
+  }
+  frontend::SnapshotHost host(std::make_unique<RecordingHost>(), folder.file("shots"));
   bios.set_mode(0x13);
   testing::internal::CaptureStderr();
   host.pause(bios.adapter());
   window_span(0xA000)[0] = 1;
   host.pause(bios.adapter());
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find(missing + "/0001.png"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+  EXPECT_NE(errors.find("shots/0002.png: " + std::string(std::strerror(EACCES))), std::string::npos) << errors;
+  EXPECT_NE(errors.find("shots/0003.png: " + std::string(std::strerror(EACCES))), std::string::npos) << errors;
   EXPECT_EQ(host.snapshots_written(), 0u);
-  // Once the folder exists the next pause writes the first picture.
-  fs::create_directory(missing);
+  EXPECT_GE(host.snapshots_failed(), 2u);
+  // Once the folder can be written the next new screen takes the next number.
+  fs::permissions(folder.file("shots"), fs::perms::owner_all);
+  window_span(0xA000)[0] = 2;
   host.pause(bios.adapter());
-  EXPECT_EQ(files_in(missing), (std::vector<std::string>{"0001.png"}));
+  EXPECT_TRUE(fs::exists(folder.file("shots/0004.png")));
+  EXPECT_EQ(host.snapshots_written(), 1u);
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #include "app/host_entry.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "app/fails_at_first_picture_host.h"
 #include "app/options.h"
 #include "driver/driver.h"
 #include "driver/version.h"
 #include "frontend/front_end.h"
+#include "frontend/none_host.h"
+#include "frontend/program_output.h"
 #include "frontend/snapshot_host.h"
+#include "frontend/stop_signals.h"
+#include "pc/dos_machine.h"
 #include "pc/machine.h"
 
 namespace vistaro {
@@ -19,9 +27,19 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-}  // namespace
+// Standard output of the host's own texts (help, version), checked at the end.
+int finish_host_output(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "vistaro: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
 
-int host_main(int argc, char** argv) {
+std::string current_folder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+int run_host(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
   std::string error;
@@ -32,7 +50,7 @@ int host_main(int argc, char** argv) {
   if (options.help) {
     std::fputs(host_help_text(), stdout);
     std::fputs(frontend::help_text(), stdout);
-    return 0;
+    return finish_host_output(0);
   }
   if (options.list_cards) {
     for (const CardProfile& card : card_profiles())
@@ -41,16 +59,7 @@ int host_main(int argc, char** argv) {
   }
   if (options.version) {
     std::printf("vistaro %s\n", VISTARO_VERSION);
-    return 0;
-  }
-  if (!options.snapshot_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.snapshot_dir, ec);
-    if (ec) {
-      std::fprintf(stderr, "vistaro: cannot create the snapshot folder '%s': %s\n", options.snapshot_dir.c_str(),
-                   ec.message().c_str());
-      return kUsageStatus;
-    }
+    return finish_host_output(0);
   }
 
   std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
@@ -67,19 +76,62 @@ int host_main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  // Nobody watches a run that shows nothing on the virtual clock: a rolling
+  // demo of it ends after a round that saved nothing new.
+  const bool unwatched = dynamic_cast<frontend::NoneHost*>(host.get()) != nullptr && options.machine.virtual_clock;
+  frontend::SnapshotHost* snapshots = nullptr;
   if (!options.snapshot_dir.empty()) {
-    host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);
+    auto snapshot_host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);
+    snapshots = snapshot_host.get();
+    host = std::move(snapshot_host);
   }
 
+  const std::string start_folder =
+      options.machine.start_directory.empty() ? current_folder() : options.machine.start_directory;
   std::fflush(stdout);
   pc::Machine machine(options.machine, *host);
+  if (snapshots != nullptr) {
+    snapshots->set_place([&machine] {
+      const auto& opened = machine.dos().last_opened();
+      return frontend::ProgramPlace{{opened.dos_name, opened.host_path}, opened.serial, machine.dos().searches_begun()};
+    });
+    if (unwatched) snapshots->end_stale_rolling_demo();
+  }
   std::vector<std::string> dos_args{"VISTARO"};
   dos_args.insert(dos_args.end(), options.dos_args.begin(), options.dos_args.end());
+  int status = 0;
   try {
-    return machine.run(vistaro_main, dos_args);
+    status = machine.run(vistaro_main, dos_args);
   } catch (const NothingToShowOn& nothing) {
     std::fprintf(stderr, "%s\n", nothing.message.c_str());
     return kUsageStatus;
+  }
+
+  struct stat st;
+  if (!start_folder.empty() && stat(start_folder.c_str(), &st) != 0) {
+    std::fprintf(stderr, "vistaro: the folder the run started in, %s, is gone: %s\n", start_folder.c_str(),
+                 std::strerror(errno));
+  }
+  const bool host_failed =
+      (snapshots != nullptr && snapshots->snapshots_failed() > 0) || frontend::program_output_error() != 0;
+  if (host_failed && status == 0) status = 1;
+  if (const int signal_number = frontend::StopSignals::ending_signal()) status = 128 + signal_number;
+  return status;
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv) {
+  // The host's failures unwind out of the run, so that the front end has put
+  // the terminal back before the message is written.
+  try {
+    return run_host(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vistaro: out of memory\n", stderr);
+    return 1;
+  } catch (const pc::HostFailure& failure) {
+    std::fprintf(stderr, "%s\n", failure.message.c_str());
+    return 1;
   }
 }
 

@@ -4,8 +4,11 @@
 
 namespace vistaro {
 
-// Returns the process's exit status: the program's DOS exit status, or 2 for
-// a machine option that cannot be taken.
+// Returns the process's exit status: the program's DOS exit status; 2 for a
+// machine option that cannot be taken or nothing to show pictures on; 1 when
+// the host itself failed (a snapshot or standard output that could not be
+// written, no memory or file descriptors left) and the program did not fail
+// on its own; 128 + the signal number after SIGTERM or SIGHUP.
 int host_main(int argc, char** argv);
 
 }  // namespace vistaro

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "frontend/fd_io.h"
+#include "frontend/program_output.h"
 
 namespace frontend {
 
@@ -48,7 +49,7 @@ std::optional<uint8_t> NoneHost::wait_key() { return read_key(-1); }
 
 void NoneHost::write_stdout(const char* bytes, size_t count) {
   signals_.forward(stop());
-  write_all(output_fd_, bytes, count);
+  write_program_output(output_fd_, bytes, count);
 }
 
 void NoneHost::sleep_ms(uint32_t ms) {

@@ -30,7 +30,7 @@ class NoneHost : public pc::Host {
   int input_fd_;
   int output_fd_;
   bool input_ended_ = false;
-  StopSignals signals_{false};
+  StopSignals signals_{true};
 };
 
 }  // namespace frontend

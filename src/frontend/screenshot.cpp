@@ -18,8 +18,8 @@ namespace {
 // first free number: link() never replaces a file that appeared meanwhile.
 Screenshot save_in(const pc::Adapter& adapter, const std::string& folder) {
   const std::string temporary = folder + "/.vistaro-screenshot-" + std::to_string(getpid()) + ".png";
-  std::string error;
-  if (!write_png_snapshot(adapter, temporary, &error)) return {{}, folder + ": " + error};
+  const PngWrite written = write_png_snapshot(adapter, temporary);
+  if (!written.ok) return {{}, folder + ": " + written.error};
   Screenshot result{{}, folder + ": every name up to vistaro-9999.png is taken"};
   for (int n = 1; n <= 9999; ++n) {
     char name[32];

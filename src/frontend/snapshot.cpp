@@ -1,10 +1,14 @@
 #include "frontend/snapshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/adapter.h"
@@ -13,21 +17,60 @@ namespace frontend {
 
 namespace {
 
+// The file libpng writes to and what went wrong.
 struct PngFailure {
+  int fd = -1;
   char message[256] = "";
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  if (failure->message[0] == '\0') std::snprintf(failure->message, sizeof failure->message, "%s", message);
   png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng's own writer would say only "Write Error": this one keeps errno's text.
+void write_to_fd(png_structp png, png_bytep data, png_size_t length) {
+  auto* failure = static_cast<PngFailure*>(png_get_io_ptr(png));
+  while (length > 0) {
+    const ssize_t n = write(failure->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::snprintf(failure->message, sizeof failure->message, "%s", std::strerror(n < 0 ? errno : ENOSPC));
+      png_error(png, failure->message);
+    }
+    data += n;
+    length -= static_cast<png_size_t>(n);
+  }
+}
+
+void no_flush(png_structp) {}
+
+// The permissions an ordinary new file gets (mkstemp makes 0600).
+mode_t new_file_mode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Renames without replacing; where the file system cannot do that in one
+// step, a hard link (which fails on an existing name) and an unlink.
+int rename_without_replacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
 // libpng reports errors by longjmp: nothing with a destructor may live in
 // this function's frame.
-bool write_png_file(const pc::Adapter& adapter, std::FILE* file, PngFailure* failure) {
+bool write_png_file(const pc::Adapter& adapter, PngFailure* failure) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     const auto& entry = adapter.dac()[i];
@@ -49,7 +92,7 @@ bool write_png_file(const pc::Adapter& adapter, std::FILE* file, PngFailure* fai
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, failure, write_to_fd, no_flush);
   png_set_IHDR(png, info, adapter.width(), adapter.height(), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
@@ -67,34 +110,43 @@ bool write_png_file(const pc::Adapter& adapter, std::FILE* file, PngFailure* fai
 
 }  // namespace
 
-bool write_png_snapshot(const pc::Adapter& adapter, const std::string& path, std::string* error) {
+PngWrite write_png_snapshot(const pc::Adapter& adapter, const std::string& path) {
+  PngWrite result;
   if (!adapter.graphics()) {
-    *error = "the screen is in text mode";
-    return false;
+    result.error = "the screen is in text mode";
+    return result;
   }
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
+  // A hidden name that cannot exist yet: ".0001.png-XXXXXX.part" beside the picture.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + "." + name + "-XXXXXX.part";
+  const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
+  if (fd < 0) {
+    result.error = std::strerror(errno);
+    return result;
   }
   PngFailure failure;
-  bool ok = write_png_file(adapter, file, &failure);
-  if (!ok) *error = failure.message;
-  if (std::fflush(file) != 0 || std::ferror(file)) {
-    if (ok) *error = std::strerror(errno);
-    ok = false;
+  failure.fd = fd;
+  result.ok = write_png_file(adapter, &failure);
+  if (!result.ok) result.error = failure.message;
+  if (result.ok && fchmod(fd, new_file_mode()) != 0) {
+    result.error = std::strerror(errno);
+    result.ok = false;
   }
-  if (std::fclose(file) != 0 && ok) {
-    *error = std::strerror(errno);
-    ok = false;
+  if (close(fd) != 0 && result.ok) {
+    result.error = std::strerror(errno);
+    result.ok = false;
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ok = false;
+  if (result.ok) {
+    if (const int error = rename_without_replacing(temporary, path); error != 0) {
+      result.ok = false;
+      result.name_taken = error == EEXIST;
+      result.error = std::strerror(error);
+    }
   }
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  if (!result.ok) unlink(temporary.c_str());
+  return result;
 }
 
 uint64_t shown_screen_hash(const pc::Adapter& adapter) {

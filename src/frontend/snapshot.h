@@ -13,10 +13,18 @@ class Adapter;
 
 namespace frontend {
 
-// Writes the picture to `path` (through a temporary file beside it, so that a
-// failed write leaves no partial picture). False, with the reason in *error,
-// in text mode or when the file cannot be written.
-bool write_png_snapshot(const pc::Adapter& adapter, const std::string& path, std::string* error);
+// What writing a picture gave.
+struct PngWrite {
+  bool ok = false;
+  bool name_taken = false;  // `path` exists already (and was left alone)
+  std::string error;        // why it failed, errno's text where there is one
+};
+
+// Writes the picture to `path`, never replacing an existing file and never
+// following a link: the picture goes to a fresh temporary file beside it
+// (created exclusively) and is then renamed to `path` only if that name is
+// free. A failed write leaves no file behind. Fails in text mode too.
+PngWrite write_png_snapshot(const pc::Adapter& adapter, const std::string& path);
 
 // A hash of what the screen shows: mode, geometry, DAC and visible pixels.
 uint64_t shown_screen_hash(const pc::Adapter& adapter);

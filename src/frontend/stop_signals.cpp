@@ -12,11 +12,16 @@ namespace frontend {
 
 namespace {
 std::atomic<bool> signal_pending{false};
+std::atomic<int> first_ending_signal{0};
 int pipe_fds[2] = {-1, -1};
 
-void on_stop_signal(int) {
+void on_stop_signal(int signal_number) {
   const int saved_errno = errno;
   signal_pending.store(true);
+  if (signal_number != SIGINT) {
+    int none = 0;
+    first_ending_signal.compare_exchange_strong(none, signal_number);
+  }
   if (pipe_fds[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(pipe_fds[1], &byte, 1);  // a full pipe is awake already
@@ -52,6 +57,8 @@ StopSignals::~StopSignals() {
   sigaction(SIGTERM, &old_term_, nullptr);
   if (hangup_) sigaction(SIGHUP, &old_hup_, nullptr);
 }
+
+int StopSignals::ending_signal() { return first_ending_signal.load(); }
 
 int StopSignals::wake_fd() const { return pipe_fds[0]; }
 

@@ -1,7 +1,9 @@
-// SIGINT, SIGTERM (and SIGHUP where asked) become stop requests. A signal
-// handler may run before the machine exists or after it is gone, so it only
-// records the request and wakes a self-pipe; the host passes it on through its
-// stop channel at its next call from the machine (forward()).
+// SIGINT, SIGTERM and SIGHUP (where asked: the terminal front end lets a
+// hang-up end the run its own way) become stop requests: the program ends
+// through its user break, as with Ctrl-C. A signal handler may run before the
+// machine exists or after it is gone, so it only records the request and
+// wakes a self-pipe; the host passes it on through its stop channel at its
+// next call from the machine (forward()).
 #pragma once
 
 #include <csignal>
@@ -22,6 +24,11 @@ class StopSignals {
   // Passes a pending signal on to `stop` as a stop request; true if there
   // was one. Only call from the machine's thread.
   bool forward(const pc::StopChannel& stop);
+
+  // SIGTERM or SIGHUP if one came since the process started (the first of
+  // them), else 0: the run then ends with 128 + that number, as scripts and
+  // supervisors expect; SIGINT is the user's break and leaves the status be.
+  static int ending_signal();
 
  private:
   bool hangup_;

@@ -7,6 +7,7 @@
 
 #include "frontend/fd_io.h"
 #include "frontend/png_memory.h"
+#include "frontend/program_output.h"
 #include "pc/adapter.h"
 
 namespace frontend {
@@ -195,7 +196,7 @@ void TerminalHost::tone(uint16_t hz, uint16_t ms) {
 
 void TerminalHost::write_stdout(const char* bytes, size_t count) {
   signals_.forward(stop());
-  write_all(1, bytes, count);
+  write_program_output(1, bytes, count);
 }
 
 void TerminalHost::sleep_ms(uint32_t ms) {

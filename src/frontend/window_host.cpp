@@ -7,6 +7,7 @@
 
 #include "frontend/fd_io.h"
 #include "frontend/geometry.h"
+#include "frontend/program_output.h"
 #include "frontend/screenshot.h"
 #include "frontend/sdl_library.h"
 #include "pc/adapter.h"
@@ -447,7 +448,7 @@ void WindowHost::tone(uint16_t hz, uint16_t ms) { beeper_->beep(hz, ms); }
 
 void WindowHost::write_stdout(const char* bytes, size_t count) {
   forward_signals();
-  write_all(1, bytes, count);
+  write_program_output(1, bytes, count);
 }
 
 void WindowHost::sleep_ms(uint32_t ms) {

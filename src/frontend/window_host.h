@@ -102,7 +102,7 @@ class WindowHost : public pc::Host {
   const pc::Adapter* adapter_ = nullptr;  // the machine's, for screenshots
   std::deque<uint8_t> keys_;
   std::unique_ptr<Beeper> beeper_;
-  StopSignals signals_{false};
+  StopSignals signals_{true};
 };
 
 }  // namespace frontend

@@ -1,11 +1,15 @@
 #include "pc/dos_drives.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/dos_names.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -48,7 +52,24 @@ bool steps_below(const std::string& root, const std::string& path, std::vector<s
   return true;
 }
 
+// The host still has what the listing said: the name, of the same kind.
+bool still_there(const std::string& folder, const DirEntry& entry) {
+  struct stat st;
+  if (stat(join_host_path(folder, entry.host).c_str(), &st) != 0) return false;
+  switch (entry.kind) {
+    case DirEntry::Kind::file: return S_ISREG(st.st_mode);
+    case DirEntry::Kind::directory: return S_ISDIR(st.st_mode);
+    case DirEntry::Kind::other: return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  }
+  return false;
+}
+
 }  // namespace
+
+void fail_if_host_exhausted(int error, const char* what, const std::string& path) {
+  if (error != EMFILE && error != ENFILE && error != ENOMEM) return;
+  throw HostFailure{std::string("vistaro: cannot ") + what + " " + path + ": " + std::strerror(error)};
+}
 
 Drives::Drives(const std::map<char, std::string>& folders, const std::string& start_folder) {
   drives_.emplace('C', Drive{std::string(1, '/'), {}});
@@ -73,9 +94,15 @@ Drives::Drives(const std::map<char, std::string>& folders, const std::string& st
   DosDir dir;
   for (const auto& name : best_steps) {
     DosDir::Step s{name, {}};
-    if (auto list = listing(best, dir))
+    if (auto list = listing(best, dir)) {
       if (const DirEntry* e = list->find(name); e != nullptr && e->host == name) s.dos = e->dos;
-    if (s.dos.empty()) s.dos = dosname::assign({name}).front();  // an unreadable parent
+    }
+    if (s.dos.empty()) {
+      // A parent the host may pass through but not read: the way back to
+      // the start folder still goes through it.
+      s.dos = dosname::assign({name}).front();
+      passable_[host_path(best, dir)].push_back(s);
+    }
     dir.steps.push_back(std::move(s));
   }
   drives_[best].current = std::move(dir);
@@ -105,8 +132,37 @@ std::string Drives::host_path(char letter, const DosDir& dir) const {
   return path;
 }
 
-std::shared_ptr<const Listing> Drives::listing(char letter, const DosDir& dir) {
-  return cache_.get(host_path(letter, dir));
+std::shared_ptr<const Listing> Drives::listing(char letter, const DosDir& dir, int* error) {
+  return cache_.get(host_path(letter, dir), error);
+}
+
+std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::string_view name) {
+  const std::string folder = host_path(letter, dir);
+  int error = 0;
+  if (auto list = cache_.last(folder, &error)) {
+    if (const DirEntry* e = list->find(name); e != nullptr && still_there(folder, *e)) return *e;
+    list = cache_.get(folder, &error);  // changed since: look again
+    if (list != nullptr) {
+      if (const DirEntry* e = list->find(name)) return *e;
+      return std::nullopt;
+    }
+  }
+  fail_if_host_exhausted(error, "read the folder", folder);
+  if (error != EACCES) return std::nullopt;
+  for (const auto& s : passable_[folder]) {
+    if (s.host == name || s.dos == dosname::upper(name)) return DirEntry{s.host, s.dos, DirEntry::Kind::directory};
+  }
+  struct stat st;
+  const std::string exact(name);
+  if (!exact.empty() && stat(join_host_path(folder, exact).c_str(), &st) == 0) {
+    const auto kind = S_ISREG(st.st_mode)   ? DirEntry::Kind::file
+                      : S_ISDIR(st.st_mode) ? DirEntry::Kind::directory
+                                            : DirEntry::Kind::other;
+    return DirEntry{exact, dosname::assign({exact}).front(), kind, exact.front() == '.'};
+  }
+  blocked_error_ = error;
+  blocked_folder_ = folder;
+  return std::nullopt;
 }
 
 bool Drives::step(char letter, DosDir* dir, std::string_view name) {
@@ -117,10 +173,8 @@ bool Drives::step(char letter, DosDir* dir, std::string_view name) {
     return true;
   }
   if (name.find_first_of("*?") != std::string_view::npos) return false;
-  const auto list = listing(letter, *dir);
-  if (list == nullptr) return false;
-  const DirEntry* entry = list->find(name);
-  if (entry == nullptr || entry->kind != DirEntry::Kind::directory) return false;
+  const auto entry = lookup(letter, *dir, name);
+  if (!entry || entry->kind != DirEntry::Kind::directory) return false;
   dir->steps.push_back({entry->host, entry->dos});
   return true;
 }

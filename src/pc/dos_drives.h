@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,23 @@ class Drives {
   bool resolve_directory(std::string_view path, char* letter, DosDir* dir);
 
   std::string host_path(char letter, const DosDir& dir) const;
-  std::shared_ptr<const Listing> listing(char letter, const DosDir& dir);
+  // A fresh listing of `dir`; null when it cannot be read, with errno's
+  // value in *error.
+  std::shared_ptr<const Listing> listing(char letter, const DosDir& dir, int* error = nullptr);
   ListingCache& cache() { return cache_; }
+  const ListingCache& cache() const { return cache_; }
+
+  // The entry that `name` names in `dir`: found in the folder's last listing
+  // and checked on the host, else in a fresh listing. In a folder that the
+  // host may pass through but not read (mode 711) a name given exactly, or a
+  // step of the start folder, is still found. Nothing when it is not there.
+  // Throws HostFailure when the host runs out of descriptors or memory.
+  std::optional<DirEntry> lookup(char letter, const DosDir& dir, std::string_view name);
+  // The errno value of the last look-up that found a folder it could not
+  // read (0: none since clear_blocked()), and that folder.
+  int blocked_error() const { return blocked_error_; }
+  const std::string& blocked_folder() const { return blocked_folder_; }
+  void clear_blocked() { blocked_error_ = 0; }
 
  private:
   struct Drive {
@@ -65,6 +81,15 @@ class Drives {
   std::map<char, Drive> drives_;
   char current_ = 'C';
   ListingCache cache_;
+  // Per host folder that could not be read at start: the start folder's
+  // step through it.
+  std::map<std::string, std::vector<DosDir::Step>> passable_;
+  int blocked_error_ = 0;
+  std::string blocked_folder_;
 };
+
+// Throws HostFailure for an errno value that says the host itself ran out
+// of something (descriptors, memory), naming `what` failed on `path`.
+void fail_if_host_exhausted(int error, const char* what, const std::string& path);
 
 }  // namespace pc

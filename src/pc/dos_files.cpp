@@ -24,18 +24,19 @@ int16_t Dos::open_file(const char* name, uint8_t mode) {
   std::string last;
   if (!drives_.resolve_parent(name, &letter, &dir, &last)) return -1;
   if (last.empty() || last == "." || last == ".." || last.find_first_of("*?") != std::string::npos) return -1;
-  const auto listing = drives_.listing(letter, dir);
-  if (listing == nullptr) return -1;
-  const DirEntry* entry = listing->find(last);
-  if (entry == nullptr || entry->kind != DirEntry::Kind::file) return -1;
+  const auto entry = drives_.lookup(letter, dir, last);
+  if (!entry || entry->kind != DirEntry::Kind::file) return -1;
 
   size_t slot = 0;
   while (slot < kHandles && files_[slot] >= 0) ++slot;
   if (slot == kHandles) return -1;  // too many open files
 
-  const std::string path = join_host_path(listing->host_dir(), entry->host);
+  const std::string path = join_host_path(drives_.host_path(letter, dir), entry->host);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    fail_if_host_exhausted(errno, "open", path);
+    return -1;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -43,6 +44,7 @@ int16_t Dos::open_file(const char* name, uint8_t mode) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   files_[slot] = fd;
+  last_opened_ = {name, path, last_opened_.serial + 1};
   machine_.host().file_opened(name, path);
   return static_cast<int16_t>(kFirstHandle + slot);
 }
@@ -77,6 +79,8 @@ void Dos::close_file(int16_t handle) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
+
+uint32_t Dos::folder_reads() const { return drives_.cache().reads(); }
 
 int Dos::open_handles() const {
   int n = 0;

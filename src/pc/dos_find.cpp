@@ -4,6 +4,7 @@
 // directory is linear in its size and never rescans it.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -48,14 +49,28 @@ void dos_date_time(time_t mtime, uint16_t* date, uint16_t* time_of_day) {
 
 bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
   enter(BreakRule::checked, dos_call({.ax = 0x4E00, .cx = attrib}, filespec != nullptr ? filespec : ""));
+  ++searches_begun_;
   if (filespec == nullptr || record == nullptr) return false;
 
+  // A folder on the way that the host may not read is the host's failure,
+  // not a pattern that matched nothing.
   char letter = 0;
   DosDir dir;
   std::string name;
-  if (!drives_.resolve_parent(filespec, &letter, &dir, &name)) return false;
-  auto listing = drives_.listing(letter, dir);
-  if (listing == nullptr) return false;
+  drives_.clear_blocked();
+  if (!drives_.resolve_parent(filespec, &letter, &dir, &name)) {
+    if (drives_.blocked_error() == EACCES)
+      throw HostFailure{"vistaro: cannot read the folder " + drives_.blocked_folder() + ": " + std::strerror(EACCES)};
+    return false;
+  }
+  int error = 0;
+  auto listing = drives_.listing(letter, dir, &error);
+  if (listing == nullptr) {
+    const std::string folder = drives_.host_path(letter, dir);
+    fail_if_host_exhausted(error, "read the folder", folder);
+    if (error == EACCES) throw HostFailure{"vistaro: cannot read the folder " + folder + ": " + std::strerror(error)};
+    return false;
+  }
 
   // A free slot, else the one used longest ago.
   size_t slot = 0;

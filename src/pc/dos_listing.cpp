@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "pc/dos_names.h"
@@ -28,9 +29,12 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return path;
 }
 
-std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const dosname::Aliases& earlier) {
+std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const dosname::Aliases& earlier, int* error) {
   DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) return nullptr;
+  if (dir == nullptr) {
+    if (error != nullptr) *error = errno;
+    return nullptr;
+  }
   auto listing = std::make_shared<Listing>();
   listing->host_dir_ = host_dir;
   const int dir_fd = dirfd(dir);
@@ -82,15 +86,28 @@ const DirEntry* Listing::find(std::string_view component) const {
   return nullptr;
 }
 
-std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir) {
+std::shared_ptr<const Listing> ListingCache::last(const std::string& host_dir, int* error) {
+  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+    if (it->host_dir != host_dir) continue;
+    slots_.splice(slots_.begin(), slots_, it);
+    return slots_.front().listing;
+  }
+  return get(host_dir, error);
+}
+
+std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir, int* error) {
   struct stat st;
-  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  errno = ENOTDIR;
+  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error != nullptr) *error = errno;  // ENOTDIR when it is no directory
+    return nullptr;
+  }
   const Stamp stamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                     int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
                     int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
   for (auto it = slots_.begin(); it != slots_.end(); ++it) {
     if (it->host_dir != host_dir) continue;
-    if (it->stamp == stamp) {
+    if (it->stamp == stamp && it->settled) {
       slots_.splice(slots_.begin(), slots_, it);
       return slots_.front().listing;
     }
@@ -101,12 +118,13 @@ std::shared_ptr<const Listing> ListingCache::get(const std::string& host_dir) {
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t read_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
   dosname::Aliases& aliases = aliases_[host_dir];
-  auto listing = Listing::read(host_dir, aliases);
+  ++reads_;
+  auto listing = Listing::read(host_dir, aliases, error);
   if (listing == nullptr) return nullptr;
   for (const auto& e : listing->entries())
     if (e.dos != dosname::upper(e.host)) aliases[e.host] = e.dos;
-  if (read_ns - std::max(stamp.mtime_ns, stamp.ctime_ns) < kSettledNs) return listing;  // too fresh to keep
-  slots_.push_front(Slot{host_dir, stamp, listing});
+  const bool settled = read_ns - std::max(stamp.mtime_ns, stamp.ctime_ns) >= kSettledNs;
+  slots_.push_front(Slot{host_dir, stamp, listing, settled});
   if (slots_.size() > kSlots) slots_.pop_back();
   return listing;
 }

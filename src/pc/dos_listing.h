@@ -28,8 +28,9 @@ struct DirEntry {
 class Listing {
  public:
   // Reads `host_dir`, keeping the aliases in `earlier` where still free;
-  // null when it cannot be read.
-  static std::shared_ptr<const Listing> read(const std::string& host_dir, const dosname::Aliases& earlier = {});
+  // null when it cannot be read, with errno's value in *error.
+  static std::shared_ptr<const Listing> read(const std::string& host_dir, const dosname::Aliases& earlier = {},
+                                             int* error = nullptr);
 
   const std::string& host_dir() const { return host_dir_; }
   const std::vector<DirEntry>& entries() const { return entries_; }
@@ -45,8 +46,16 @@ class Listing {
 
 class ListingCache {
  public:
-  // The listing of `host_dir`, reused while the directory has not changed.
-  std::shared_ptr<const Listing> get(const std::string& host_dir);
+  // The listing of `host_dir`, reused while the directory has not changed;
+  // null when it cannot be read, with errno's value in *error.
+  std::shared_ptr<const Listing> get(const std::string& host_dir, int* error = nullptr);
+  // The last listing taken of `host_dir`, even if the directory has changed
+  // since, for a look-up that checks on the host what it finds (and takes
+  // get() when that fails): opening file after file of a folder that
+  // something else writes into then reads the folder once, not at each open.
+  std::shared_ptr<const Listing> last(const std::string& host_dir, int* error = nullptr);
+  // Directory reads so far.
+  uint32_t reads() const { return reads_; }
 
  private:
   struct Stamp {
@@ -58,15 +67,17 @@ class ListingCache {
     std::string host_dir;
     Stamp stamp;
     std::shared_ptr<const Listing> listing;
+    bool settled = false;  // taken long enough after the last change to be trusted
   };
   // File system time stamps move in coarse steps, so a change made right
   // after a listing can leave the stamp as it was. A listing taken less than
-  // this long after the directory's last change is not reused.
+  // this long after the directory's last change is not reused by get().
   static constexpr int64_t kSettledNs = 50000000;
   static constexpr size_t kSlots = 8;
   std::list<Slot> slots_;  // most recently used first
   // Every alias handed out, per directory, for as long as the machine runs.
   std::unordered_map<std::string, dosname::Aliases> aliases_;
+  uint32_t reads_ = 0;
 };
 
 // `dir` + "/" + `name`, without doubling the slash of the root.

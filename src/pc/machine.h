@@ -35,6 +35,14 @@ struct ProgramExit {
 using ProgramEnding = void (*)(uint8_t status);
 void set_program_ending(ProgramEnding ending);
 
+// Thrown by a DOS service when the host itself fails under it (no file
+// descriptor or memory left, a folder the host may not read): such a failure
+// is not the program's to explain, so the run ends and the host entry names
+// it on standard error.
+struct HostFailure {
+  std::string message;
+};
+
 // One BIOS or DOS call as the program made it.
 struct CallRecord {
   uint8_t interrupt = 0;  // 10h or 21h (23h for the Ctrl-Break exit)
