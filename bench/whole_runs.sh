@@ -5,7 +5,10 @@
 # 65,535 x 65,535 logical screen with a small image; a 4000x3000 picture),
 # next to a 32x24 one. The emulated DOS keeps a listing of the folder it
 # searches, so a folder's size shows in the peak memory; the last line shows
-# one file of the 10,000-file folder, for comparison with all of them.
+# one file of the 10,000-file folder, for comparison with all of them. Last,
+# folders of 2,000, 4,000 and 8,000 files with the snapshots written into the
+# same folder (--snapshot=.): the folder changes before every open, and the
+# time must still grow in step with the number of files.
 #
 #   bench/whole_runs.sh [BUILD_DIR]     (default: build)
 # Needs the targets vistaro and make_run_files built in BUILD_DIR.
@@ -16,12 +19,14 @@ maker="$build/tools/make_run_files"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vistaro-whole-runs-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# One run: prints label, wall seconds, max RSS in KB, exit status.
+# One run: prints label, wall seconds, max RSS in KB, exit status. Options
+# after the file specification go before it.
 measure() {
   local label=$1 dir=$2 filespec=$3
+  shift 3
   local report="$work/time.txt"
   local status=0
-  (cd "$dir" && /usr/bin/time -v -o "$report" "$vistaro" --display=none --clock=virtual "$filespec" \
+  (cd "$dir" && /usr/bin/time -v -o "$report" "$vistaro" --display=none --clock=virtual "$@" "$filespec" \
      </dev/null >/dev/null) || status=$?
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$report")
@@ -42,3 +47,10 @@ for count in 1000 5000 10000; do
   measure "$count files of 32x24" "$work/many$count" '*.GIF'
 done
 measure "1 file of the 10000-file folder" "$work/many10000" G0000000.GIF
+
+for count in 2000 4000 8000; do
+  "$maker" many "$work/shots$count" "$count"
+  sleep 1
+  measure "$count files, snapshots into their folder" "$work/shots$count" '*.GIF' --snapshot=.
+  rm -rf "$work/shots$count"
+done

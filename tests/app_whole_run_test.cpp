@@ -510,13 +510,21 @@ const Row kRows[] = {
      }},
     {"LittleMemoryEndsWithAMessageAndStatus1",
      [](const Scene& scene) {
-       if (kAddressSanitizer)
-         GTEST_SKIP() << "the address sanitizer reserves more address space than any limit that shows this";
+       if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
        const std::string pics = scene.pictures("pics");
-       const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .address_space = 27000 * 1024});
-       EXPECT_TRUE(o.exited) << "killed by signal " << o.status << "\n" << o.err;
-       EXPECT_EQ(o.status, 1);
-       EXPECT_TRUE(has(o.err, "vistaro: out of memory")) << o.err;
+       // Down from a limit the run fits in, to the first one it does not:
+       // that run ends with the message and status 1, not an abort. (Far
+       // lower, the dynamic loader itself cannot start the program.)
+       int out_of_memory = 0;
+       for (rlim_t kb = 40000; kb >= 6000 && out_of_memory == 0; kb -= 1000) {
+         const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .address_space = kb * 1024});
+         ASSERT_TRUE(o.exited) << kb << " KB: killed by signal " << o.status << "\n" << o.err;
+         if (o.status == 0) continue;
+         EXPECT_EQ(o.status, 1) << kb << " KB\n" << o.err;
+         EXPECT_TRUE(has(o.err, "vistaro: out of memory")) << kb << " KB\n" << o.err;
+         ++out_of_memory;
+       }
+       EXPECT_GT(out_of_memory, 0) << "no limit between 6 and 40 MB ran out of memory";
      }},
     {"AHeadlessRollingDemoSavesEachScreenOnceAndEnds",
      [](const Scene& scene) {
@@ -545,6 +553,8 @@ const Row kRows[] = {
        EXPECT_FALSE(fs::exists(scene.at("pics/S")));
      }},
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class WholeRun : public ::testing::TestWithParam<Row> {};
 

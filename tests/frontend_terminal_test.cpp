@@ -103,7 +103,8 @@ TEST_P(TerminalFrontEnd, LeavesTheTerminalAsItWas) {
     }
   }
   ASSERT_TRUE(eventually([&] { return fs::exists(out + "/done"); })) << "the program did not end:\n" << screen();
-  EXPECT_EQ(read_file(out + "/status"), "0\n");
+  // SIGTERM ends through the same user break, then with 128 + 15.
+  EXPECT_EQ(read_file(out + "/status"), c.way == WayOut::sigterm ? "143\n" : "0\n");
   EXPECT_EQ(read_file(out + "/after"), read_file(out + "/before")) << "tmux's mode flags and the tty settings";
 
   // The normal screen: the program's text, no picture, the cursor after it.
