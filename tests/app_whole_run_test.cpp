@@ -491,6 +491,8 @@ const Row kRows[] = {
      }},
     {"FewFileDescriptorsAreNamedNotBlamedOnThePattern",
      [](const Scene& scene) {
+       if (kAddressSanitizer)
+         GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for its memory checks)";
        const std::string pics = scene.pictures("pics");
        const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .open_files = 5});
        EXPECT_NE(o.status, 0);
