@@ -82,6 +82,15 @@
     ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
   window.addEventListener('resize', draw);
+  let drawPending = false;
+  function drawSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(() => {
+      drawPending = false;
+      draw();
+    });
+  }
 
   // --- sound -------------------------------------------------------------------
   let audio = null;
@@ -132,10 +141,12 @@
       this.wake();
     }
     // --- called by the program (src/web/web_host.cpp) ---
+    // Drawn at the next frame of the page: of the screens shown before it
+    // (a mode set's blank one, then the picture), only the last is drawn.
     show(pixels, width, height, rgb, aspectX, aspectY) {
       if (this.abandoned) return;
       frame = width > 0 && height > 0 ? { pixels, width, height, rgb, aspectX, aspectY } : null;
-      draw();
+      drawSoon();
     }
     write(bytes) {
       if (this.abandoned) return;
