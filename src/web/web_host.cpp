@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's side of the host: Module.page (web/vistaro.js).
+// The page's side of the host: Module.page, a Run of web/page/page.js.
 EM_JS(void, page_show,
       (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
         Module.page.show(HEAPU8.slice(pixels, pixels + width * height), width, height, HEAPU8.slice(rgb, rgb + 768),
