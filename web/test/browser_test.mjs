@@ -76,9 +76,13 @@ function decodePng(bytes) {
 function samePicture(pageBytes, nativeFile, what) {
   if (!pageBytes) return check(false, `${what}: the page has a picture to save`);
   const a = decodePng(pageBytes), b = decodePng(readFileSync(nativeFile));
-  const same = a.width === b.width && a.height === b.height && a.palette.equals(b.palette) &&
-    a.pixels.equals(b.pixels) && JSON.stringify(a.phys) === JSON.stringify(b.phys);
-  check(same, `${what}: ${a.width}x${a.height} with pHYs ${a.phys} is the native snapshot ${b.width}x${b.height} with pHYs ${b.phys}`);
+  const differences = [];
+  if (a.width !== b.width || a.height !== b.height) differences.push(`size ${a.width}x${a.height}, native ${b.width}x${b.height}`);
+  else if (!a.pixels.equals(b.pixels)) differences.push('pixels');
+  if (!a.palette.equals(b.palette)) differences.push('palette');
+  if (JSON.stringify(a.phys) !== JSON.stringify(b.phys)) differences.push(`pHYs ${a.phys}, native ${b.phys}`);
+  check(differences.length === 0, `${what}: ${a.width}x${a.height}, pHYs ${a.phys}, is the native snapshot` +
+    (differences.length ? ` (differs: ${differences.join('; ')})` : ''));
 }
 
 // --- the native runs -------------------------------------------------------------------
