@@ -11,7 +11,7 @@ packages=(
   libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
   xvfb x11-apps xdotool tmux
   openbox wmctrl        # a real window manager for the window tests, and a way to ask it
-  xterm                 # the terminal test: a real terminal, with and without sixel
+  xterm mlterm          # the terminal test: real terminals, with and without sixel
   python3               # the window test presses the close button through Xlib
 )
 missing=()
