@@ -70,14 +70,15 @@ inline BenchFile animation(uint16_t frames) {
   return f;
 }
 
-// Content of the changed-area animation: flat areas with dithered edges
-// and a little noise, as in a cartoon or a screen recording reduced to 256
-// colours, so that strings run longer than in a photograph.
+// Content of the changed-area animation: flat areas with one pixel in 64
+// nudged, as in a cartoon or a screen recording reduced to 256 colours; it
+// compresses so that giflib decodes it at about 0.85 of its speed on the
+// flat 16-colour picture, as it does a real animation of this shape.
 inline Bytes cartoon(uint16_t w, uint16_t h, uint64_t seed) {
   Bytes p = gifenc::flat(w, h, 8, seed);
   gifenc::Random r(seed * 7919 + 1);
   for (uint8_t& px : p)
-    if (r.below(16) == 0) px = static_cast<uint8_t>(px + r.below(3));
+    if (r.below(64) == 0) px = static_cast<uint8_t>(px + r.below(3));
   return p;
 }
 

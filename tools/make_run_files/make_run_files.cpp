@@ -5,6 +5,10 @@
 //                                   with one 64x64 image; BIG4K.GIF: a 4000x3000
 //                                   photo-like picture; SMALL.GIF: 32x24
 //   make_run_files bench DIR        the speed benchmark's files (tests/speed_corpus.h)
+//   make_run_files repeat DIR COUNT NAME
+//                                   COUNT copies R0000000.GIF ... of the benchmark's
+//                                   file NAME (e.g. AREAS.GIF), hard links of one
+//                                   file where the file system allows
 // The same arguments give the same bytes.
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +49,32 @@ Bytes picture(uint16_t screen_w, uint16_t screen_h, uint16_t left, uint16_t top,
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: make_run_files many DIR COUNT | make_run_files large DIR | make_run_files bench DIR\n");
+  std::fprintf(stderr,
+               "usage: make_run_files many DIR COUNT | make_run_files large DIR | make_run_files bench DIR |\n"
+               "       make_run_files repeat DIR COUNT NAME\n");
   return 2;
+}
+
+int repeat(const std::filesystem::path& dir, long count, const std::string& name) {
+  for (const auto& f : speed_corpus::benchmark_files()) {
+    if (f.name != name) continue;
+    std::filesystem::path first;
+    for (long i = 0; i < count; ++i) {
+      char file[32];
+      std::snprintf(file, sizeof file, "R%07ld.GIF", i);
+      const std::filesystem::path path = dir / file;
+      if (i > 0) {
+        std::error_code error;
+        std::filesystem::create_hard_link(first, path, error);
+        if (!error) continue;
+      }
+      write(path, f.bytes);
+      if (i == 0) first = path;
+    }
+    return 0;
+  }
+  std::fprintf(stderr, "make_run_files: the benchmark has no file %s\n", name.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -76,5 +104,6 @@ int main(int argc, char** argv) {
     for (const auto& f : speed_corpus::benchmark_files()) write(dir / f.name, f.bytes);
     return 0;
   }
+  if (what == "repeat" && argc == 5) return repeat(dir, std::strtol(argv[3], nullptr, 10), argv[4]);
   return usage();
 }
