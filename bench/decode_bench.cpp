@@ -9,8 +9,8 @@
 // pixels; the table at the end gives Mpixel/s, the ratio to giflib and the
 // aim.
 //
-//   vistaro_bench --benchmark_filter=Decode --benchmark_repetitions=3
-//                                      the table's measurements only, best of 3
+//   vistaro_bench --benchmark_filter=Decode --benchmark_repetitions=7
+//                                      the table's measurements only, best of 7
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
