@@ -163,6 +163,41 @@ TEST(PaintRate, WithoutPacingTheSameFinalScreenAndNoTimePasses) {
   EXPECT_EQ(paced.host.shown.back().clock_ms - fast.host.shown.back().clock_ms, 64000u);
 }
 
+TEST(PaintRate, ThePausesSeeTheSameScreensOnAVesaCard) {
+  // What snapshots are taken from: the screens at the pauses, here of an
+  // interlaced 640x480 picture in mode 101h and a second file in 320x200.
+  gifenc::Picture big;
+  big.width = 640;
+  big.height = 480;
+  big.global_table = gifenc::palette(8, 23);
+  big.global_bits = 8;
+  gifenc::Image image;
+  image.width = 640;
+  image.height = 480;
+  image.interlaced = true;
+  image.pixels = gifenc::photo_like(640, 480, 23);
+  big.images = {image};
+  harness::TempDir dir;
+  dir.write("A.GIF", gifenc::encode_gif(big));
+  dir.write("B.GIF", gifenc::encode_gif(picture(false)));
+  harness::Scenario fast = harness::in_folder(dir.path(), {"*.GIF"});
+  harness::Scenario paced = fast;
+  paced.config.paint_rate = 50000;
+  const harness::Outcome f = harness::run(fast), p = harness::run(paced);
+  ASSERT_TRUE(f.exited && p.exited) << f.crash << p.crash;
+  ASSERT_EQ(f.frames.size(), 2u);
+  ASSERT_EQ(p.frames.size(), 2u);
+  EXPECT_EQ(p.frames[0].mode, 0x101);
+  EXPECT_EQ(p.frames[0].pixels, image.pixels);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(p.frames[i].mode, f.frames[i].mode) << i;
+    EXPECT_EQ(p.frames[i].pixels, f.frames[i].pixels) << i;
+    EXPECT_EQ(p.frames[i].dac, f.frames[i].dac) << i;
+  }
+  EXPECT_EQ(p.status, f.status);
+  EXPECT_EQ(p.output, f.output);
+}
+
 TEST(PaintRate, TheRealClockTakesThePaintingTime) {
   // 64,000 pixels at 128,000 a second: half a second at the least.
   const gifenc::Picture p = picture(false);
