@@ -71,18 +71,25 @@ void fail_if_host_exhausted(int error, const char* what, const std::string& path
   throw HostFailure{std::string("vistaro: cannot ") + what + " " + path + ": " + std::strerror(error)};
 }
 
-Drives::Drives(const std::map<char, std::string>& folders, const std::string& start_folder) {
-  drives_.emplace('C', Drive{std::string(1, '/'), {}});
+Drives::Drives(const std::map<char, std::string>& folders, const std::string& start_folder,
+               const std::map<char, std::vector<std::string>>& file_sets) {
+  drives_.emplace('C', Drive{std::string(1, '/'), {}, nullptr});
   for (const auto& [letter, folder] : folders) {
     const char upper = dosname::upper(std::string_view(&letter, 1))[0];
     if (upper < 'A' || upper > 'Z') continue;
     drives_[upper].root = canonical(folder);
+  }
+  for (const auto& [letter, files] : file_sets) {
+    const char upper = dosname::upper(std::string_view(&letter, 1))[0];
+    if (upper < 'A' || upper > 'Z' || drives_.count(upper) != 0) continue;
+    drives_[upper].files = Listing::of_files(files);
   }
   const std::string start = canonical(start_folder.empty() ? host_current_directory() : start_folder);
 
   char best = 0;
   std::vector<std::string> best_steps, steps;
   for (const auto& [letter, drive] : drives_) {
+    if (drive.files != nullptr) continue;  // no host folder contains it
     if (!steps_below(drive.root, start, &steps)) continue;
     if (best == 0 || drive.root.size() > drives_[best].root.size()) {
       best = letter;
@@ -133,10 +140,24 @@ std::string Drives::host_path(char letter, const DosDir& dir) const {
 }
 
 std::shared_ptr<const Listing> Drives::listing(char letter, const DosDir& dir, int* error) {
+  if (const auto& files = drives_.at(letter).files) return dir.steps.empty() ? files : nullptr;
   return cache_.get(host_path(letter, dir), error);
 }
 
+std::string Drives::entry_path(char letter, const DosDir& dir, const DirEntry& entry) const {
+  if (const auto& files = drives_.at(letter).files) {
+    const DirEntry* own = files->find(entry.dos);
+    return own != nullptr ? files->path_of(*own) : std::string();
+  }
+  return join_host_path(host_path(letter, dir), entry.host);
+}
+
 std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::string_view name) {
+  if (const auto& files = drives_.at(letter).files) {
+    const DirEntry* e = dir.steps.empty() ? files->find(name) : nullptr;
+    if (e == nullptr) return std::nullopt;
+    return *e;
+  }
   const std::string folder = host_path(letter, dir);
   int error = 0;
   if (auto list = cache_.last(folder, &error)) {

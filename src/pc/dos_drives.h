@@ -26,10 +26,13 @@ struct DosDir {
 class Drives {
  public:
   // `folders`: letter -> host folder; C: is the host root unless mapped.
+  // `file_sets`: letter -> host files that the drive's root holds (and
+  // nothing else), for a letter that `folders` does not map.
   // The current drive and its directory are those of `start_folder` (empty:
-  // the host's current directory): the drive with the deepest folder that
-  // contains it; C: at its root when none does.
-  Drives(const std::map<char, std::string>& folders, const std::string& start_folder);
+  // the host's current directory): the folder drive with the deepest folder
+  // that contains it; C: at its root when none does.
+  Drives(const std::map<char, std::string>& folders, const std::string& start_folder,
+         const std::map<char, std::vector<std::string>>& file_sets = {});
 
   bool exists(char letter) const { return drives_.count(letter) != 0; }
   char current() const { return current_; }
@@ -52,6 +55,8 @@ class Drives {
   bool resolve_directory(std::string_view path, char* letter, DosDir* dir);
 
   std::string host_path(char letter, const DosDir& dir) const;
+  // The host path of an entry that a look-up in `dir` gave.
+  std::string entry_path(char letter, const DosDir& dir, const DirEntry& entry) const;
   // A fresh listing of `dir`; null when it cannot be read, with errno's
   // value in *error.
   std::shared_ptr<const Listing> listing(char letter, const DosDir& dir, int* error = nullptr);
@@ -74,6 +79,7 @@ class Drives {
   struct Drive {
     std::string root;  // host folder, canonical where it exists
     DosDir current;
+    std::shared_ptr<const Listing> files;  // a drive of host files: its root
   };
   // Applies one path step to `dir`; false when it leads nowhere.
   bool step(char letter, DosDir* dir, std::string_view name);

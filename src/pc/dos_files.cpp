@@ -31,7 +31,7 @@ int16_t Dos::open_file(const char* name, uint8_t mode) {
   while (slot < kHandles && files_[slot] >= 0) ++slot;
   if (slot == kHandles) return -1;  // too many open files
 
-  const std::string path = join_host_path(drives_.host_path(letter, dir), entry->host);
+  const std::string path = drives_.entry_path(letter, dir, *entry);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     fail_if_host_exhausted(errno, "open", path);

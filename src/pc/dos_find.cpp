@@ -129,7 +129,7 @@ bool Dos::continue_search(Search& search, dos::ffblk* record) {
     if (entry.hidden && !(search.attrib & kHidden)) continue;
     if (!search.pattern.matches(entry.dos, entry.host)) continue;
     struct stat st;
-    if (stat(join_host_path(search.listing->host_dir(), entry.host).c_str(), &st) != 0) continue;  // gone since
+    if (stat(search.listing->path_of(entry).c_str(), &st) != 0) continue;  // gone since
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
 
     uint8_t attrib = S_ISDIR(st.st_mode) ? kDirectory : kArchive;

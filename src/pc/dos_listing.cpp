@@ -65,17 +65,43 @@ std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const 
   std::vector<std::string> hosts;
   hosts.reserve(entries.size());
   for (const auto& e : entries) hosts.push_back(e.host);
-  std::vector<std::string> names = dosname::assign(hosts, earlier);
-  listing->by_host_.reserve(entries.size());
-  listing->by_dos_.reserve(entries.size());
-  listing->by_folded_host_.reserve(entries.size());
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    entries[i].dos = std::move(names[i]);
-    listing->by_host_.emplace(entries[i].host, i);
-    listing->by_dos_.emplace(entries[i].dos, i);
-    listing->by_folded_host_.try_emplace(dosname::upper(entries[i].host), i);
-  }
+  listing->index(dosname::assign(hosts, earlier));
   return listing;
+}
+
+std::shared_ptr<const Listing> Listing::of_files(const std::vector<std::string>& paths) {
+  auto listing = std::make_shared<Listing>();
+  std::vector<std::string> hosts;
+  hosts.reserve(paths.size());
+  for (const auto& path : paths) {
+    DirEntry entry;
+    const size_t slash = path.find_last_of('/');
+    entry.host = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st;
+    entry.kind = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DirEntry::Kind::file : DirEntry::Kind::other;
+    hosts.push_back(entry.host);
+    listing->entries_.push_back(std::move(entry));
+  }
+  listing->paths_ = paths;
+  listing->index(dosname::assign(hosts));
+  return listing;
+}
+
+void Listing::index(std::vector<std::string> names) {
+  by_host_.reserve(entries_.size());
+  by_dos_.reserve(entries_.size());
+  by_folded_host_.reserve(entries_.size());
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    entries_[i].dos = std::move(names[i]);
+    by_host_.emplace(entries_[i].host, i);
+    by_dos_.emplace(entries_[i].dos, i);
+    by_folded_host_.try_emplace(dosname::upper(entries_[i].host), i);
+  }
+}
+
+std::string Listing::path_of(const DirEntry& entry) const {
+  if (paths_.empty()) return join_host_path(host_dir_, entry.host);
+  return paths_[static_cast<size_t>(&entry - entries_.data())];
 }
 
 const DirEntry* Listing::find(std::string_view component) const {

@@ -31,16 +31,26 @@ class Listing {
   // null when it cannot be read, with errno's value in *error.
   static std::shared_ptr<const Listing> read(const std::string& host_dir, const dosname::Aliases& earlier = {},
                                              int* error = nullptr);
+  // A listing of the host files at `paths`, in the order given, as if one
+  // directory held them under their last path components. Only regular files
+  // count as files; none is hidden.
+  static std::shared_ptr<const Listing> of_files(const std::vector<std::string>& paths);
 
   const std::string& host_dir() const { return host_dir_; }
+  // The host path of one of this listing's entries.
+  std::string path_of(const DirEntry& entry) const;
   const std::vector<DirEntry>& entries() const { return entries_; }
   // The entry that `component` names: the exact host name, else the 8.3 name
   // (case-blind), else the host name case-blind (the first in sorted order).
   const DirEntry* find(std::string_view component) const;
 
  private:
+  // Gives the entries their DOS names and builds the look-ups.
+  void index(std::vector<std::string> names);
+
   std::string host_dir_;
   std::vector<DirEntry> entries_;
+  std::vector<std::string> paths_;  // of_files: each entry's host path
   std::unordered_map<std::string, uint32_t> by_host_, by_dos_, by_folded_host_;
 };
 

@@ -22,7 +22,7 @@ CallRecord dos_call(DosCallRegisters registers, std::string detail) {
 
 Dos::Dos(Machine& machine)
     : machine_(machine),
-      drives_(machine.config().drives, machine.config().start_directory),
+      drives_(machine.config().drives, machine.config().start_directory, machine.config().file_drives),
       clock_(machine.config().virtual_clock, machine.host()),
       break_check_(machine.config().break_check_at_start ? 1 : 0) {
   files_.fill(-1);

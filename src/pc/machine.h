@@ -61,6 +61,10 @@ struct MachineConfig {
   uint32_t break_at_dos_call = 0;   // Ctrl-Break is pressed before the n-th DOS call
   // Drive letter (upper case) to host folder; C: is the host root unless set.
   std::map<char, std::string> drives;
+  // Drive letter (upper case) to host files: a drive whose root holds exactly
+  // these files, in this order, under their own names (aliases where a name is
+  // not 8.3), and no folders. A letter in `drives` as well is a folder drive.
+  std::map<char, std::vector<std::string>> file_drives;
   // The host folder that is current at start (its drive becomes current);
   // empty: the host's current directory, on drive C:.
   std::string start_directory;
