@@ -2,7 +2,11 @@
 // DOS file specification.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/options.h"
+#include "support/console_events.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -49,16 +53,53 @@ HostOptions parse_ok(std::vector<std::string> args) {
   return options;
 }
 
-TEST(HostOptions, MachineOptionsComeBeforeTheDosCommandLine) {
+TEST(HostOptions, MachineOptionsBeforeAndAfterTheFileSpecification) {
   const HostOptions o = parse_ok(
-      {"--display=none", "--adapter=vga", "--clock=virtual", "--snapshot=out", "pics/*.gif", "/r", "--display=window"});
+      {"--display=none", "--adapter=vga", "pics/*.gif", "--clock=virtual", "/r", "--snapshot=out", "--scale=3"});
   EXPECT_EQ(o.front_end.display, frontend::Display::none);
   EXPECT_FALSE(o.machine.card.has_vbe);
   EXPECT_TRUE(o.machine.virtual_clock);
   EXPECT_EQ(o.snapshot_dir, "out");
-  // Everything from the first argument that is not a machine option on is
-  // the program's, unchanged but for the first argument's slashes.
-  EXPECT_EQ(o.dos_args, (std::vector<std::string>{"pics\\*.gif", "/r", "--display=window"}));
+  EXPECT_EQ(o.front_end.scale, 3);
+  // What is not a machine option is the program's, in order, unchanged but
+  // for the first argument's slashes.
+  EXPECT_EQ(o.dos_args, (std::vector<std::string>{"pics\\*.gif", "/r"}));
+}
+
+TEST(HostOptions, EveryFormOfAnOptionMeansTheSame) {
+  using Args = std::vector<std::string>;
+  const struct {
+    Args args;
+    frontend::Display display;
+    const char* snapshot;
+    bool help;
+    Args dos_args;
+  } cases[] = {
+      {{"--display=none", "a.gif"}, frontend::Display::none, "", false, {"a.gif"}},
+      {{"--display", "none", "a.gif"}, frontend::Display::none, "", false, {"a.gif"}},
+      {{"a.gif", "--display", "none"}, frontend::Display::none, "", false, {"a.gif"}},
+      {{"a.gif", "/r", "--display=terminal"}, frontend::Display::terminal, "", false, {"a.gif", "/r"}},
+      {{"--snapshot", "out", "a.gif"}, frontend::Display::automatic, "out", false, {"a.gif"}},
+      {{"a.gif", "--snapshot", "--odd"}, frontend::Display::automatic, "--odd", false, {"a.gif"}},  // a value as given
+      {{"--snapshot=x", "--snapshot=y"}, frontend::Display::automatic, "y", false, {}},  // the last one counts
+      {{"-h"}, frontend::Display::automatic, "", true, {}},
+      {{"--help"}, frontend::Display::automatic, "", true, {}},
+      {{"a.gif", "-h"}, frontend::Display::automatic, "", true, {"a.gif"}},
+      {{"--", "-h"}, frontend::Display::automatic, "", false, {"-h"}},
+      {{"--", "a.gif", "--display=none"}, frontend::Display::automatic, "", false, {"a.gif", "--display=none"}},
+      {{"a.gif", "--", "--help"}, frontend::Display::automatic, "", false, {"a.gif", "--help"}},
+      {{"-r", "a.gif"}, frontend::Display::automatic, "", false, {"-r", "a.gif"}},  // one dash: the program's
+      {{"*.GIF", "-r"}, frontend::Display::automatic, "", false, {"*.GIF", "-r"}},
+      {{"-"}, frontend::Display::automatic, "", false, {"-"}},
+  };
+  for (const auto& c : cases) {
+    const HostOptions o = parse_ok(c.args);
+    const std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.front_end.display, c.display) << where;
+    EXPECT_EQ(o.snapshot_dir, c.snapshot) << where;
+    EXPECT_EQ(o.help, c.help) << where;
+    EXPECT_EQ(o.dos_args, c.dos_args) << where;
+  }
 }
 
 TEST(HostOptions, DoubleDashEndsTheMachineOptions) {
@@ -69,8 +110,14 @@ TEST(HostOptions, DoubleDashEndsTheMachineOptions) {
 }
 
 TEST(HostOptions, CommandLinePassesTheDosCommandLineVerbatim) {
-  const HostOptions o = parse_ok({"--command-line=pics/*.gif /R"});
-  EXPECT_EQ(o.dos_args, (std::vector<std::string>{"pics/*.gif", "/R"}));
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--command-line=pics/*.gif /R"},
+                                             {"--command-line", "pics/*.gif /R"},
+                                             {"--command-line", "pics/*.gif /R", "--clock=virtual"}}) {
+    const HostOptions o = parse_ok(args);
+    EXPECT_EQ(o.dos_args, (std::vector<std::string>{"pics/*.gif", "/R"})) << args.size();
+    EXPECT_EQ(o.machine.virtual_clock, args.size() == 3);
+  }
 }
 
 TEST(HostOptions, CardMemoryAndPaintRate) {
@@ -103,13 +150,79 @@ TEST(HostOptions, RefusesWhatItCannotTake) {
       {"--paint-rate=-1"},
       {"--adapter=no-such-card"},
       {"--adapter=/no/such/card.toml"},
+      {"b", "--command-line=a"},
+      {"a.gif", "--bogus"},  // after the file specification too: never handed to DOS
+      {"a.gif", "/r", "--snapshot"},
+      {"--display"},
+      {"--scale", "big", "a.gif"},
+      {"--help=yes"},
+      {"--full-screen=1"},
   };
   for (const auto& args : cases) {
     HostOptions options;
     std::string error;
-    EXPECT_FALSE(vistaro::parse_host_options(args, &options, &error)) << args[0];
-    EXPECT_NE(error.find("vistaro: "), std::string::npos) << args[0];
+    const std::string where = ::testing::PrintToString(args);
+    EXPECT_FALSE(vistaro::parse_host_options(args, &options, &error)) << where;
+    EXPECT_EQ(error.rfind("vistaro: ", 0), 0u) << where << ": " << error;
   }
+}
+
+// Several files, a directory, and everything else as typed: the forms are
+// told apart by what the arguments name on the host.
+TEST(HostOptions, SeveralFilesADirectoryOrOneFileSpecification) {
+  harness::TempDir dir;
+  const std::string a = dir.write("a.gif", harness::empty_gif());
+  const std::string b = dir.write("pics/B photo.GIF", harness::empty_gif());
+  const std::string pics = dir.path() + "/pics";
+  const std::string d = dir.path();
+  auto dos = [](std::string path) {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
+  };
+  using Args = std::vector<std::string>;
+  const struct {
+    Args args;
+    Args files;  // on drive D:; empty: no drive of files
+    Args dos_args;
+  } cases[] = {
+      {{a, b}, {a, b}, {"D:\\*.*"}},
+      {{b, a, "/R"}, {b, a}, {"D:\\*.*", "/R"}},  // the order given, /r of either case last
+      {{a, a}, {a, a}, {"D:\\*.*"}},
+      {{a, "/r", b}, {}, {dos(a), "/r", b}},                        // /r not last
+      {{a, d + "/missing.gif"}, {}, {dos(a), d + "/missing.gif"}},  // not every one a file
+      {{a, pics}, {}, {dos(a), pics}},                              // a folder is not a file
+      {{a}, {}, {dos(a)}},                                          // one file: a file specification
+      {{a, "/r"}, {}, {dos(a), "/r"}},
+      {{pics}, {}, {dos(pics) + "\\*.GIF"}},
+      {{pics + "/", "/r"}, {}, {dos(pics) + "\\*.GIF", "/r"}},
+      {{d + "/*.gif"}, {}, {dos(d) + "\\*.gif"}},  // a quoted wild card, as typed
+      {{"/"}, {}, {"\\*.GIF"}},
+  };
+  for (const auto& c : cases) {
+    const HostOptions o = parse_ok(c.args);
+    const std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.dos_args, c.dos_args) << where;
+    if (c.files.empty()) {
+      EXPECT_TRUE(o.machine.file_drives.empty()) << where;
+    } else {
+      ASSERT_EQ(o.machine.file_drives.size(), 1u) << where;
+      EXPECT_EQ(o.machine.file_drives.begin()->first, 'D') << where;
+      EXPECT_EQ(o.machine.file_drives.begin()->second, c.files) << where;
+    }
+  }
+}
+
+TEST(HostOptions, RelativeFilesReachTheDriveAsAbsolutePaths) {
+  harness::TempDir dir;
+  dir.write("x.gif", harness::empty_gif());
+  dir.write("y.gif", harness::empty_gif());
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const HostOptions o = parse_ok({"x.gif", "./y.gif"});
+  std::filesystem::current_path(here);
+  ASSERT_EQ(o.machine.file_drives.count('D'), 1u);
+  EXPECT_EQ(o.machine.file_drives.at('D'), (std::vector<std::string>{dir.path() + "/x.gif", dir.path() + "/./y.gif"}));
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
 #include "app/options.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <optional>
 
 namespace vistaro {
 namespace {
 
-bool take_value(const std::string& arg, const std::string& name, std::string* value) {
-  const std::string prefix = "--" + name + "=";
-  if (arg.compare(0, prefix.size(), prefix) != 0) return false;
-  *value = arg.substr(prefix.size());
-  return true;
-}
+// What the parse gathers beside the options themselves.
+struct ParseState {
+  HostOptions& options;
+  std::optional<std::string> command_line;  // --command-line, verbatim
+};
+
+struct MachineOption {
+  const char* name;  // without the leading "--"
+  bool takes_value;
+  // Takes the option's value (empty for one without); false with a message.
+  bool (*apply)(const std::string& value, ParseState& state, std::string* error);
+};
 
 bool parse_display(const std::string& value, frontend::Display* display) {
   if (value == "auto")
@@ -24,6 +36,174 @@ bool parse_display(const std::string& value, frontend::Display* display) {
   else
     return false;
   return true;
+}
+
+const MachineOption kMachineOptions[] = {
+    {"help", false,
+     [](const std::string&, ParseState& s, std::string*) {
+       s.options.help = true;
+       return true;
+     }},
+    {"version", false,
+     [](const std::string&, ParseState& s, std::string*) {
+       s.options.version = true;
+       return true;
+     }},
+    {"display", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       if (parse_display(value, &s.options.front_end.display)) return true;
+       *error = "vistaro: --display takes auto, window, terminal or none, not '" + value + "'";
+       return false;
+     }},
+    {"snapshot", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       if (value.empty()) {
+         *error = "vistaro: --snapshot needs a folder, as in --snapshot=shots";
+         return false;
+       }
+       s.options.snapshot_dir = value;
+       return true;
+     }},
+    {"adapter", true,
+     [](const std::string& value, ParseState& s, std::string*) {
+       if (value == "list")
+         s.options.list_cards = true;
+       else
+         s.options.card.adapter = value;
+       return true;
+     }},
+    {"video-memory", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       s.options.card.video_memory_bytes = pc::parse_memory_size(value);
+       if (s.options.card.video_memory_bytes) return true;
+       *error = "vistaro: --video-memory takes 256K, 512K, 1M, 2M or 4M, not '" + value + "'";
+       return false;
+     }},
+    {"paint-rate", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       const std::optional<uint32_t> rate = parse_paint_rate(value);
+       if (!rate) {
+         *error = "vistaro: --paint-rate takes pixels per second (such as 100000), xt, at, isa, vlb or fast, not '" +
+                  value + "'";
+         return false;
+       }
+       s.options.machine.paint_rate = *rate;
+       return true;
+     }},
+    {"clock", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       if (value == "real")
+         s.options.machine.virtual_clock = false;
+       else if (value == "virtual")
+         s.options.machine.virtual_clock = true;
+       else {
+         *error = "vistaro: --clock takes real or virtual, not '" + value + "'";
+         return false;
+       }
+       return true;
+     }},
+    {"full-screen", false,
+     [](const std::string&, ParseState& s, std::string*) {
+       s.options.front_end.full_screen = true;
+       return true;
+     }},
+    {"square-pixels", false,
+     [](const std::string&, ParseState& s, std::string*) {
+       s.options.front_end.square_pixels = true;
+       return true;
+     }},
+    {"scale", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       int scale = 0;
+       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+       if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16) {
+         *error = "vistaro: --scale takes a whole number from 1 to 16, not '" + value + "'";
+         return false;
+       }
+       s.options.front_end.scale = scale;
+       return true;
+     }},
+    {"command-line", true,
+     [](const std::string& value, ParseState& s, std::string*) {
+       s.command_line = value;
+       return true;
+     }},
+};
+
+const MachineOption* find_option(std::string_view name) {
+  for (const auto& option : kMachineOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+// "--", "-h" and "--name..." are the host's; everything else is the program's.
+bool looks_like_option(const std::string& arg) {
+  return arg == "--" || arg == "-h" || (arg.size() >= 3 && arg.compare(0, 2, "--") == 0);
+}
+
+bool is_roll_option(const std::string& arg) { return strcasecmp(arg.c_str(), "/r") == 0; }
+
+bool is_host_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_host_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first letter from D: on that no drive of `config` takes.
+char free_drive_letter(const pc::MachineConfig& config) {
+  for (char letter = 'D'; letter < 'Z'; ++letter)
+    if (config.drives.count(letter) == 0 && config.file_drives.count(letter) == 0) return letter;
+  return 'Z';
+}
+
+// Several host files: a drive whose root holds exactly them, in the order
+// given, and a file specification that matches every one.
+void show_files(const std::vector<std::string>& files, const std::optional<std::string>& roll, HostOptions* options) {
+  std::vector<std::string> paths;
+  for (const auto& file : files) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(file, ec);
+    paths.push_back(ec ? file : absolute.string());
+  }
+  const char letter = free_drive_letter(options->machine);
+  options->machine.file_drives[letter] = std::move(paths);
+  options->dos_args = {std::string(1, letter) + ":\\*.*"};
+  if (roll) options->dos_args.push_back(*roll);
+}
+
+// A host directory: its GIF files, as the file specification DIR\*.GIF
+// matches them.
+void show_directory(std::string dir, const std::optional<std::string>& roll, HostOptions* options) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string filespec = dir;
+  std::replace(filespec.begin(), filespec.end(), '/', '\\');
+  if (filespec.back() != '\\') filespec += '\\';
+  filespec += "*.GIF";
+  options->dos_args = {filespec};
+  if (roll) options->dos_args.push_back(*roll);
+}
+
+// The DOS command line of the arguments that are not machine options.
+void build_dos_command(const std::vector<std::string>& arguments, HostOptions* options) {
+  std::vector<std::string> files = arguments;
+  std::optional<std::string> roll;
+  if (!files.empty() && is_roll_option(files.back())) {
+    roll = files.back();
+    files.pop_back();
+  }
+  if (files.size() >= 2 && std::all_of(files.begin(), files.end(), is_host_file)) {
+    show_files(files, roll, options);
+  } else if (files.size() == 1 && is_host_directory(files.front())) {
+    show_directory(files.front(), roll, options);
+  } else {
+    // One file specification (and whatever follows it), as typed.
+    options->dos_args = arguments;
+    if (!options->dos_args.empty()) options->dos_args[0] = dos_file_specification(options->dos_args[0]);
+  }
 }
 
 }  // namespace
@@ -58,79 +238,45 @@ std::vector<std::string> split_dos_command_line(const std::string& command_line)
 }
 
 bool parse_host_options(const std::vector<std::string>& args, HostOptions* options, std::string* error) {
-  size_t i = 0;
-  bool verbatim = false;
-  std::string verbatim_line;
-  for (; i < args.size(); ++i) {
+  ParseState state{*options, std::nullopt};
+  std::vector<std::string> arguments;  // the rest, in order
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--") {
-      ++i;
-      break;
+    if (options_ended || !looks_like_option(arg)) {
+      arguments.push_back(arg);
+      continue;
     }
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) break;
-    std::string value;
-    if (arg == "--help") {
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "-h") {
       options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (take_value(arg, "display", &value)) {
-      if (!parse_display(value, &options->front_end.display)) {
-        *error = "vistaro: --display takes auto, window, terminal or none, not '" + value + "'";
-        return false;
-      }
-    } else if (take_value(arg, "snapshot", &value)) {
-      if (value.empty()) {
-        *error = "vistaro: --snapshot needs a folder, as in --snapshot=shots";
-        return false;
-      }
-      options->snapshot_dir = value;
-    } else if (take_value(arg, "adapter", &value)) {
-      if (value == "list")
-        options->list_cards = true;
-      else
-        options->card.adapter = value;
-    } else if (take_value(arg, "video-memory", &value)) {
-      options->card.video_memory_bytes = pc::parse_memory_size(value);
-      if (!options->card.video_memory_bytes) {
-        *error = "vistaro: --video-memory takes 256K, 512K, 1M, 2M or 4M, not '" + value + "'";
-        return false;
-      }
-    } else if (take_value(arg, "paint-rate", &value)) {
-      const std::optional<uint32_t> rate = parse_paint_rate(value);
-      if (!rate) {
-        *error = "vistaro: --paint-rate takes pixels per second (such as 100000), xt, at, isa, vlb or fast, not '" +
-                 value + "'";
-        return false;
-      }
-      options->machine.paint_rate = *rate;
-    } else if (take_value(arg, "clock", &value)) {
-      if (value == "real")
-        options->machine.virtual_clock = false;
-      else if (value == "virtual")
-        options->machine.virtual_clock = true;
-      else {
-        *error = "vistaro: --clock takes real or virtual, not '" + value + "'";
-        return false;
-      }
-    } else if (arg == "--full-screen") {
-      options->front_end.full_screen = true;
-    } else if (arg == "--square-pixels") {
-      options->front_end.square_pixels = true;
-    } else if (take_value(arg, "scale", &value)) {
-      int scale = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
-      if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16) {
-        *error = "vistaro: --scale takes a whole number from 1 to 16, not '" + value + "'";
-        return false;
-      }
-      options->front_end.scale = scale;
-    } else if (take_value(arg, "command-line", &value)) {
-      verbatim = true;
-      verbatim_line = value;
-    } else {
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const MachineOption* option = find_option(name);
+    if (option == nullptr) {
       *error = "vistaro: unknown option '" + arg + "' (see vistaro --help)";
       return false;
     }
+    std::string value;
+    if (equals != std::string::npos) {
+      if (!option->takes_value) {
+        *error = "vistaro: --" + name + " takes no value";
+        return false;
+      }
+      value = arg.substr(equals + 1);
+    } else if (option->takes_value) {
+      if (i + 1 == args.size()) {
+        *error = "vistaro: --" + name + " needs a value, as in --" + name + "=VALUE";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!option->apply(value, state, error)) return false;
   }
   if (!options->help && !options->version && !options->list_cards) {
     BuiltCard built = build_card(options->card);
@@ -140,34 +286,40 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
     }
     options->machine.card = std::move(*built.card);
   }
-  if (verbatim) {
-    if (i < args.size()) {
-      *error = "vistaro: --command-line gives the whole DOS command line; nothing may follow it";
+  if (state.command_line) {
+    if (!arguments.empty()) {
+      *error =
+          "vistaro: --command-line gives the whole DOS command line; '" + arguments.front() + "' cannot come with it";
       return false;
     }
-    options->dos_args = split_dos_command_line(verbatim_line);
+    options->dos_args = split_dos_command_line(*state.command_line);
     return true;
   }
-  options->dos_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  if (!options->dos_args.empty()) options->dos_args[0] = dos_file_specification(options->dos_args[0]);
+  build_dos_command(arguments, options);
   return true;
 }
 
 const char* host_help_text() {
   return "Usage: vistaro [machine options] [--] FILESPEC [/r]\n"
+         "       vistaro [machine options] [--] FILE FILE... [/r]\n"
+         "       vistaro [machine options] [--] DIR [/r]\n"
          "\n"
          "Shows every GIF file that FILESPEC matches (DOS wild cards * and ?), each in\n"
          "the 256-colour VGA or VESA mode that fits it best. Enter moves on; /r shows\n"
          "each file for ten seconds and starts over after the last, until Ctrl-C.\n"
-         "Quote the file specification so that the shell leaves the wild cards alone:\n"
+         "Quote the file specification so that the viewer matches the wild cards:\n"
          "  vistaro 'pics/*.gif'\n"
          "A host path becomes a DOS path: drive C: is the host's root, the current\n"
          "directory is the host's, and '/' in the first argument becomes '\\'.\n"
+         "Two or more files that exist (an unquoted pics/*.gif, or a file manager's\n"
+         "choice) are shown in the order given, as one run, from a drive of their own\n"
+         "(D:) whose root holds just those files. A directory shows the GIF files in\n"
+         "it, as DIR/*.gif does.\n"
          "\n"
-         "Machine options:\n"
-         "  --help                 this text\n"
+         "Machine options may come before or after the file arguments; one with a\n"
+         "value takes it as --name=VALUE or --name VALUE.\n"
+         "  --help, -h             this text\n"
          "  --version              the version\n"
-
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"

@@ -1,4 +1,7 @@
-// The host command line: machine options first, then the DOS command line.
+// The host command line: machine options (before and after the DOS command
+// line), then the DOS command line built from the rest: one file
+// specification as typed, several host files through a drive of their own,
+// or a host directory's GIF files.
 #pragma once
 
 #include <string>
@@ -24,6 +27,8 @@ struct HostOptions {
 
 // Reads `args` (without the host program's name). On an option that cannot
 // be taken, returns false with a message for standard error in *error.
+// Looks at the host file system to tell several files and a directory from
+// a file specification.
 bool parse_host_options(const std::vector<std::string>& args, HostOptions* options, std::string* error);
 
 // The host's first argument as a DOS path: when a "/" stands anywhere after
