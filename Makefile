@@ -4,6 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 NO_WINDOW_BUILD ?= build-no-window
+CLANG_BUILD ?= build-clang
 FUZZ_SECONDS ?= 90
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
@@ -12,7 +13,7 @@ WEB_PORT ?= 8000
 WERROR ?= OFF
 
 .PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check include-check
-.PHONY: web serve-web test-web
+.PHONY: web serve-web test-web package install-check clang-build
 
 setup:
 	@tools/setup.sh
@@ -40,9 +41,11 @@ build-no-window: setup
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
 # Every test: the format, the layers' includes, the normal build, the same
-# tests under the sanitizers, then the browser version against the native one.
+# tests under the sanitizers, the build without SDL2, the install and the
+# package, the build with clang++, then the browser version against the
+# native one.
 check: WERROR = ON
-check: format-check include-check test test-asan build-no-window test-web
+check: format-check include-check test test-asan build-no-window install-check clang-build test-web
 
 # The viewer, the emulated PC and the front ends include only what their seams allow.
 include-check:
@@ -65,6 +68,22 @@ test-web: web build
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error; }
 	@node web/test/browser_test.mjs $(WEB_BUILD)/site $(BUILD)/vistaro
 
+# The Debian package of the normal build (build/vistaro_VERSION_ARCH.deb).
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# Installs into a temporary DESTDIR, runs the installed viewer on the
+# installed samples, builds the package and checks it with lintian.
+install-check: build
+	@tools/check-install.sh $(BUILD)
+
+# A Release build of the viewer with clang++, warnings as errors (the normal
+# build is g++'s).
+clang-build: setup
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+	  -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target vistaro
+
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
 
 # clang-format with the tree's .clang-format: format rewrites, format-check fails on a difference.
@@ -84,4 +103,4 @@ fuzz: setup
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD) $(CLANG_BUILD)

@@ -13,6 +13,10 @@ packages=(
   openbox wmctrl        # a real window manager for the window tests, and a way to ask it
   xterm mlterm          # the terminal test: real terminals, with and without sixel
   python3               # the window test presses the close button through Xlib
+  scdoc                 # the manual page
+  dpkg-dev lintian      # the Debian package: its dependencies and its check
+  man-db                # the check that the installed manual page renders
+  hyperfine             # bench/startup.sh
 )
 missing=()
 for p in "${packages[@]}"; do

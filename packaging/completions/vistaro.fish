@@ -1,0 +1,12 @@
+# fish completion for vistaro(1)
+complete -c vistaro -s h -l help -d 'Print the usage and the machine options'
+complete -c vistaro -l version -d 'Print the version'
+complete -c vistaro -l display -x -a 'auto window terminal none' -d 'Where the pictures are shown'
+complete -c vistaro -l snapshot -x -a '(__fish_complete_directories)' -d 'Save the screen at every pause as DIR/0001.png, ...'
+complete -c vistaro -l adapter -x -a 'vesa vga' -d 'The emulated card'
+complete -c vistaro -l clock -x -a 'real virtual' -d 'The clock'
+complete -c vistaro -l full-screen -d 'Start the window in full screen'
+complete -c vistaro -l square-pixels -d 'Show each pixel square'
+complete -c vistaro -l scale -x -d 'Window at N times the mode size (1-16)'
+complete -c vistaro -l command-line -x -d 'The DOS command line verbatim'
+complete -c vistaro -a '/r' -d 'Rolling demo: ten seconds each, round and round'
