@@ -314,7 +314,7 @@ const char* host_help_text() {
          "Two or more files that exist (an unquoted pics/*.gif, or a file manager's\n"
          "choice) are shown in the order given, as one run, from a drive of their own\n"
          "(D:) whose root holds just those files. A directory shows the GIF files in\n"
-         "it, as DIR/*.gif does.\n"
+         "it, as a quoted 'DIR/*.gif' does.\n"
          "\n"
          "Machine options may come before or after the file arguments; one with a\n"
          "value takes it as --name=VALUE or --name VALUE.\n"
