@@ -6,6 +6,7 @@ _vistaro() {
     --display) COMPREPLY=($(compgen -W 'auto window terminal none' -- "$cur")); return ;;
     --adapter) COMPREPLY=($(compgen -W 'vesa vga' -- "$cur")); return ;;
     --clock) COMPREPLY=($(compgen -W 'real virtual' -- "$cur")); return ;;
+    --video-memory) COMPREPLY=($(compgen -W '256K 512K 1M 2M 4M' -- "$cur")); return ;;
     --snapshot) _filedir -d; return ;;
     --scale) COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur")); return ;;
     --command-line) return ;;
@@ -14,9 +15,10 @@ _vistaro() {
     --display=*) COMPREPLY=($(compgen -W 'auto window terminal none' -- "${cur#*=}")); return ;;
     --adapter=*) COMPREPLY=($(compgen -W 'vesa vga' -- "${cur#*=}")); return ;;
     --clock=*) COMPREPLY=($(compgen -W 'real virtual' -- "${cur#*=}")); return ;;
+    --video-memory=*) COMPREPLY=($(compgen -W '256K 512K 1M 2M 4M' -- "${cur#*=}")); return ;;
     --snapshot=*) cur=${cur#*=}; _filedir -d; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--help -h --version --display= --snapshot= --adapter= --clock=
+      COMPREPLY=($(compgen -W '--help -h --version --display= --snapshot= --adapter= --video-memory= --clock=
         --full-screen --square-pixels --scale= --command-line= --' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
