@@ -58,6 +58,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libpng16-16 libstdc++6; do
   [[ $depends == *"$lib "* || $depends == *"$lib," ]] || fail "the package's Depends lacks $lib: $depends"
 done
+# SDL2 is opened at run time when a window opens: recommended, not required.
+[[ $depends != *libsdl2* ]] || fail "the package depends on SDL2: $depends"
+[[ $(dpkg-deb -f "$deb" Recommends) == *libsdl2-2.0-0* ]] || fail "the package does not recommend SDL2"
 status=0
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian" || true
