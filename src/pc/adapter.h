@@ -26,8 +26,12 @@
 #include <vector>
 
 #include "pc/card.h"
+#include "pc/zero_pages.h"
 
 namespace pc {
+
+// Video memory whose never-written pages are never touched.
+using VideoMemory = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
 
 class Adapter {
  public:
@@ -69,7 +73,7 @@ class Adapter {
   // overrun area (never shown). A host pointer into it (from
   // window_for_segment or resolve_video) is valid until the next mode set or
   // window move: a mode set clears only what such pointers can have reached.
-  const std::vector<uint8_t>& video_memory() const { return vram_; }
+  const VideoMemory& video_memory() const { return vram_; }
   uint32_t video_memory_bytes() const { return card_.video_memory_bytes; }
   // Host pointer for 64 KB at a window's segment as currently mapped, or null
   // when `segment` is not the start of an enabled window of this mode. In
@@ -112,9 +116,9 @@ class Adapter {
   void mark_dirty(uint64_t end);
 
   Card card_;
-  std::vector<uint8_t> vram_;  // card memory plus 64 KB of dropped overrun
+  VideoMemory vram_;  // card memory plus 64 KB of dropped overrun
   // Twice 64 KB, so that a pointer anywhere in its first half has 64 KB behind it.
-  std::vector<uint8_t> scratch_ = std::vector<uint8_t>(2 * 65536);
+  VideoMemory scratch_ = VideoMemory(2 * 65536);
   std::vector<uint8_t> black_row_;
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   std::array<uint8_t, 16> palette_{};

@@ -9,6 +9,7 @@
 #include "pc/heap.h"
 #include "pc/memory.h"
 #include "pc/paint_pace.h"
+#include "pc/zero_pages.h"
 
 namespace pc {
 
@@ -21,7 +22,7 @@ constexpr uint32_t kHeapBase = linear_address(kProgramDataSegment, 0) + kProgram
 
 Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
   the_machine = this;
-  std::memset(address_space, 0, sizeof address_space);
+  zero_pages(address_space, sizeof address_space);
   adapter_ = std::make_unique<Adapter>(config_.card);
   const uint32_t heap_bytes = std::min<uint32_t>(config_.heap_bytes, kConventionalEnd - kHeapBase);
   heap_ = std::make_unique<Heap>(kHeapBase, heap_bytes, config_.fail_allocation_at);

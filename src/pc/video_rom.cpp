@@ -5,13 +5,14 @@
 
 #include "pc/card.h"
 #include "pc/memory.h"
+#include "pc/zero_pages.h"
 
 namespace pc {
 
 void write_video_rom(const Card& card) {
   uint8_t* rom = &address_space[kRomStart];
   constexpr uint32_t kRomBytes = 0x100000 - kRomStart;
-  std::memset(rom, 0, kRomBytes);
+  zero_pages(rom, kRomBytes);
 
   rom[0] = 0x55;
   rom[1] = 0xAA;

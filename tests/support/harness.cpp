@@ -236,7 +236,8 @@ void collect(pc::Machine& machine, const Scenario& scenario, Outcome& o) {
   o.height = adapter.height();
   o.bytes_per_line = adapter.bytes_per_line();
   if (o.graphics) o.screen = adapter.visible_screen();
-  if (scenario.capture_video_memory) o.video_memory = adapter.video_memory();
+  if (scenario.capture_video_memory)
+    o.video_memory.assign(adapter.video_memory().begin(), adapter.video_memory().end());
   for (const auto& entry : adapter.dac()) o.dac.insert(o.dac.end(), entry.begin(), entry.end());
   o.palette.assign(adapter.palette_registers().begin(), adapter.palette_registers().end());
   o.calls = machine.call_log();
