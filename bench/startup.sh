@@ -2,35 +2,54 @@
 # Start-up of a headless run: the whole-process time of
 #   vistaro --display=none --clock=virtual one.gif
 # on a 1x1 GIF, against a minimal C program that decodes the same file with
-# giflib (bench/giflib_decode.c), as medians over many runs (hyperfine), with
-# the page faults and peak memory of one run of each (/usr/bin/time).
+# giflib (bench/giflib_decode.c). The two run in turn, many times, so that a
+# change in the machine's load meets both alike; printed are the medians of
+# the wall time, of the CPU time (user + system) and of the page faults.
 #
-#   bench/startup.sh [BUILD_DIR] [RUNS]     (defaults: build, 500)
+#   bench/startup.sh [BUILD_DIR] [RUNS]     (defaults: build, 1000)
 # Needs the targets vistaro and giflib_decode built in BUILD_DIR.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-runs=${2:-500}
-work=$(mktemp -d "${TMPDIR:-/tmp}/vistaro-startup-XXXXXX")
+runs=${2:-1000}
+# In the build folder rather than a shared /tmp: at start the emulated DOS
+# lists each folder above the current one (for the 8.3 names of the path),
+# and a crowded /tmp would be measured with it.
+work=$(mktemp -d "$build/startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 # 1x1, two colours, one image: clear, index 0, end of information.
 printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;' \
   >one.gif
-vistaro=("$build/vistaro" --display=none --clock=virtual one.gif)
-giflib=("$build/bench/giflib_decode" one.gif)
-"${vistaro[@]}" </dev/null >/dev/null
-"${giflib[@]}"
+python3 - "$runs" "$build/vistaro" "$build/bench/giflib_decode" <<'PY'
+import os, statistics, sys, time
 
-hyperfine -N --warmup 50 --runs "$runs" --export-json times.json --style basic \
-  -n vistaro "${vistaro[*]}" -n giflib "${giflib[*]}" >/dev/null
-median() { python3 -c "import json,sys; r={x['command']:x for x in json.load(open('times.json'))['results']}; print(r[sys.argv[1]]['median'])" "$1"; }
-v=$(median vistaro)
-g=$(median giflib)
-faults() { /usr/bin/time -f '%R %M' "$@" </dev/null 2>&1 >/dev/null | tail -1; }
-read -r vf vm <<<"$(faults "${vistaro[@]}")"
-read -r gf gm <<<"$(faults "${giflib[@]}")"
-libs() { ldd "$1" | wc -l; }
-printf '%-8s median %7.3f ms   %5d page faults   max RSS %6d KB   %2d shared objects\n' \
-  vistaro "$(python3 -c "print($v*1000)")" "$vf" "$vm" "$(libs "$build/vistaro")" \
-  giflib "$(python3 -c "print($g*1000)")" "$gf" "$gm" "$(libs "$build/bench/giflib_decode")"
-python3 -c "print('ratio   %.2fx over %d runs each' % ($v / $g, $runs))"
+runs = int(sys.argv[1])
+commands = {
+    "vistaro": [sys.argv[2], "--display=none", "--clock=virtual", "one.gif"],
+    "giflib": [sys.argv[3], "one.gif"],
+}
+null = os.open(os.devnull, os.O_RDWR)
+actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1)]
+
+def once(argv):
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{argv[0]} ended with status {os.waitstatus_to_exitcode(status)}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+
+for argv in commands.values():  # warm the page cache
+    for _ in range(20):
+        once(argv)
+figures = {name: [] for name in commands}
+for _ in range(runs):
+    for name, argv in commands.items():
+        figures[name].append(once(argv))
+median = {name: [statistics.median(column) for column in zip(*rows)] for name, rows in figures.items()}
+for name, (wall, cpu, faults) in median.items():
+    print(f"{name:8} median wall {wall * 1e3:6.3f} ms   CPU {cpu * 1e3:6.3f} ms   {faults:5.0f} page faults")
+v, g = median["vistaro"], median["giflib"]
+print(f"ratio    wall {v[0] / g[0]:.2f}x   CPU {v[1] / g[1]:.2f}x   over {runs} runs each, in turn")
+PY

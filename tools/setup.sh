@@ -16,7 +16,6 @@ packages=(
   scdoc                 # the manual page
   dpkg-dev lintian      # the Debian package: its dependencies and its check
   man-db                # the check that the installed manual page renders
-  hyperfine             # bench/startup.sh
 )
 missing=()
 for p in "${packages[@]}"; do
