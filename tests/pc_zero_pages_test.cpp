@@ -19,7 +19,7 @@ TEST(ZeroPages, ClearsTheRangeAndNothingBeside) {
     size_t offset, bytes;
   } cases[] = {{1, 4 * page - 2}, {0, 3 * page}, {page + 7, 100}, {page - 5, 10}, {3, 0}};
   for (const auto& c : cases) {
-    std::vector<uint8_t, pc::ZeroPageAllocator<uint8_t>> block(6 * page);
+    pc::ZeroPageBuffer block(6 * page);
     // Page-aligned in the block, whatever calloc gave.
     uint8_t* base = block.data() + ((page - reinterpret_cast<uintptr_t>(block.data()) % page) % page);
     for (size_t i = 0; i < 5 * page; ++i) base[i] = static_cast<uint8_t>(i % 251 + 1);
@@ -31,13 +31,19 @@ TEST(ZeroPages, ClearsTheRangeAndNothingBeside) {
   }
 }
 
-TEST(ZeroPages, AVectorOfTheAllocatorStartsAllZero) {
+TEST(ZeroPages, ABufferStartsAllZeroAndKeepsWhatIsWritten) {
   for (size_t n : {size_t{1}, size_t{4096}, size_t{5u << 20}}) {
-    std::vector<uint8_t, pc::ZeroPageAllocator<uint8_t>> v(n);
-    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(v[i], 0) << n;
-    EXPECT_EQ(v.back(), 0);
-    v.assign(n, 7);
-    EXPECT_EQ(v[n / 2], 7) << "filling still writes";
+    pc::ZeroPageBuffer buffer(n);
+    ASSERT_EQ(buffer.size(), n);
+    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(buffer[i], 0) << n;
+    EXPECT_EQ(buffer.at(n - 1), 0);
+    EXPECT_THROW(buffer.at(n), std::out_of_range);
+    buffer[n / 2] = 7;
+    const pc::ZeroPageBuffer copy = buffer;
+    pc::ZeroPageBuffer moved = std::move(buffer);
+    EXPECT_EQ(copy.at(n / 2), 7);
+    EXPECT_EQ(moved.at(n / 2), 7);
+    EXPECT_EQ(buffer.size(), 0u) << "the moved-from buffer is empty";
   }
 }
 

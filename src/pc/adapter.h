@@ -31,7 +31,7 @@
 namespace pc {
 
 // Video memory whose never-written pages are never touched.
-using VideoMemory = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
+using VideoMemory = ZeroPageBuffer;
 
 class Adapter {
  public:

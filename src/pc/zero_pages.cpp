@@ -3,8 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace pc {
 
@@ -21,6 +25,37 @@ void zero_pages(void* start, size_t bytes) {
   }
   std::memset(start, 0, first_page - begin);
   std::memset(reinterpret_cast<void*>(last_page), 0, end - last_page);
+}
+
+ZeroPageBuffer::ZeroPageBuffer(size_t size) : size_(size) {
+  if (size == 0) return;
+  bytes_ = static_cast<uint8_t*>(std::calloc(size, 1));
+  if (bytes_ == nullptr) throw std::bad_alloc();
+}
+
+ZeroPageBuffer::~ZeroPageBuffer() { std::free(bytes_); }
+
+ZeroPageBuffer::ZeroPageBuffer(const ZeroPageBuffer& other) : ZeroPageBuffer(other.size_) {
+  if (size_ != 0) std::memcpy(bytes_, other.bytes_, size_);
+}
+
+ZeroPageBuffer& ZeroPageBuffer::operator=(const ZeroPageBuffer& other) {
+  if (this != &other) *this = ZeroPageBuffer(other);
+  return *this;
+}
+
+ZeroPageBuffer::ZeroPageBuffer(ZeroPageBuffer&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ZeroPageBuffer& ZeroPageBuffer::operator=(ZeroPageBuffer&& other) noexcept {
+  std::swap(bytes_, other.bytes_);
+  std::swap(size_, other.size_);
+  return *this;
+}
+
+const uint8_t& ZeroPageBuffer::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("ZeroPageBuffer::at: " + std::to_string(i) + " >= " + std::to_string(size_));
+  return bytes_[i];
 }
 
 }  // namespace pc

@@ -5,46 +5,42 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <new>
-#include <utility>
+#include <cstdint>
 
 namespace pc {
 
 // Sets `bytes` bytes at `start` to zero. The whole pages inside the range go
 // back to the kernel (they read as zero again and are not touched); only the
 // ends outside whole pages are written. For private anonymous memory only:
-// the address space (page-aligned, in .bss) or a block of ZeroPageAllocator.
+// the address space (page-aligned, in .bss) or a ZeroPageBuffer.
 void zero_pages(void* start, size_t bytes);
 
-// A std::vector allocator that takes its block from calloc, whose large
-// blocks come straight from fresh pages, and leaves the elements that a
-// vector would value-initialise as calloc made them (zero), so that
-// std::vector<uint8_t, ZeroPageAllocator<uint8_t>>(n) touches none of them.
-template <class T>
-struct ZeroPageAllocator {
-  using value_type = T;
-  ZeroPageAllocator() = default;
-  template <class U>
-  ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
+// A fixed number of bytes, all zero at first, from calloc: a large block
+// comes straight from fresh pages, which nothing touches until written.
+class ZeroPageBuffer {
+ public:
+  explicit ZeroPageBuffer(size_t size = 0);
+  ~ZeroPageBuffer();
+  ZeroPageBuffer(const ZeroPageBuffer& other);
+  ZeroPageBuffer& operator=(const ZeroPageBuffer& other);
+  ZeroPageBuffer(ZeroPageBuffer&& other) noexcept;
+  ZeroPageBuffer& operator=(ZeroPageBuffer&& other) noexcept;
 
-  T* allocate(size_t n) {
-    void* block = std::calloc(n, sizeof(T));
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
-  }
-  void deallocate(T* block, size_t) { std::free(block); }
-  // Value-initialisation is calloc's zero already.
-  template <class U>
-  void construct(U*) noexcept {}
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  bool operator==(const ZeroPageAllocator<U>&) const {
-    return true;
-  }
+  size_t size() const { return size_; }
+  uint8_t* data() { return bytes_; }
+  const uint8_t* data() const { return bytes_; }
+  uint8_t* begin() { return bytes_; }
+  uint8_t* end() { return bytes_ + size_; }
+  const uint8_t* begin() const { return bytes_; }
+  const uint8_t* end() const { return bytes_ + size_; }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+  const uint8_t& operator[](size_t i) const { return bytes_[i]; }
+  // Throws std::out_of_range past the end, as std::vector::at does.
+  const uint8_t& at(size_t i) const;
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
 };
 
 }  // namespace pc
