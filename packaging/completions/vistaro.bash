@@ -4,7 +4,8 @@ _vistaro() {
   _init_completion -s || return
   case $prev in
     --display) COMPREPLY=($(compgen -W 'auto window terminal none' -- "$cur")); return ;;
-    --adapter) COMPREPLY=($(compgen -W 'vesa vga' -- "$cur")); return ;;
+    --adapter) COMPREPLY=($(compgen -W 'vesa vga list' -- "$cur")); _filedir toml; return ;;
+    --paint-rate) COMPREPLY=($(compgen -W 'xt at isa vlb fast' -- "$cur")); return ;;
     --clock) COMPREPLY=($(compgen -W 'real virtual' -- "$cur")); return ;;
     --video-memory) COMPREPLY=($(compgen -W '256K 512K 1M 2M 4M' -- "$cur")); return ;;
     --snapshot) _filedir -d; return ;;
@@ -13,12 +14,13 @@ _vistaro() {
   esac
   case $cur in
     --display=*) COMPREPLY=($(compgen -W 'auto window terminal none' -- "${cur#*=}")); return ;;
-    --adapter=*) COMPREPLY=($(compgen -W 'vesa vga' -- "${cur#*=}")); return ;;
+    --adapter=*) cur=${cur#*=}; COMPREPLY=($(compgen -W 'vesa vga list' -- "$cur")); _filedir toml; return ;;
+    --paint-rate=*) COMPREPLY=($(compgen -W 'xt at isa vlb fast' -- "${cur#*=}")); return ;;
     --clock=*) COMPREPLY=($(compgen -W 'real virtual' -- "${cur#*=}")); return ;;
     --video-memory=*) COMPREPLY=($(compgen -W '256K 512K 1M 2M 4M' -- "${cur#*=}")); return ;;
     --snapshot=*) cur=${cur#*=}; _filedir -d; return ;;
     -*)
-      COMPREPLY=($(compgen -W '--help -h --version --display= --snapshot= --adapter= --video-memory= --clock=
+      COMPREPLY=($(compgen -W '--help -h --version --display= --snapshot= --adapter= --video-memory= --paint-rate= --clock=
         --full-screen --square-pixels --scale= --command-line= --' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
       return ;;
