@@ -142,30 +142,51 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
   chmod((dir_ / "pictures").c_str(), 0755);
 }
 
-// Maximised, then a mode of another shape: the picture is fitted and
-// centred in the maximised window, with black on both sides.
+// Maximised (or made full screen by the window manager), then a mode of
+// another shape: the picture is fitted and centred in the window it has,
+// with black on both sides. Un-maximised, the window takes the new mode's
+// size (1280x1024 once fits 1920x1080 with the frame).
 TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
+  const struct {
+    const char* how;
+    const char* state;
+    bool back_at_new_size;
+  } cases[] = {{"maximized_vert,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ", true},
+               {"fullscreen", "_NET_WM_STATE_FULLSCREEN", false}};
   sequence({{320, 200}, {1280, 1024}});
-  auto child = start({"--snapshot=shots", "seq/*.gif"});
-  const std::string window = window_of(child->pid());
-  ASSERT_FALSE(window.empty()) << err();
-  ASSERT_TRUE(paused_at(1)) << err();
-  x("wmctrl -i -r " + window + " -b add,maximized_vert,maximized_horz");
-  const auto maximised = wait_for(window, [](const auto& f) {
-    return field(f, "states").find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos && number(f, "w") > 1800;
-  });
-  ASSERT_GT(number(maximised, "w"), 1800);
-  x("xdotool key --window " + window + " Return");
-  ASSERT_TRUE(paused_at(2)) << err();
-  // 1280x1024 has square pixels: 5:4 in a window wider than that.
-  const auto dump = grab_until(window, [](const Dump& d) { return shows_quadrants(d, 5, 4); });
-  ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the maximised window";
-  EXPECT_EQ(dump->width, number(maximised, "w"));
-  EXPECT_EQ(dump->at(4, dump->height / 2), (Rgb{0, 0, 0})) << "black to the left";
-  EXPECT_EQ(dump->at(dump->width - 5, dump->height / 2), (Rgb{0, 0, 0})) << "black to the right";
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove_all(dir_ / "shots");
+    auto child = start({"--snapshot=shots", "seq/*.gif"});
+    const std::string window = window_of(child->pid());
+    ASSERT_FALSE(window.empty()) << err();
+    ASSERT_TRUE(paused_at(1)) << err();
+    x("wmctrl -i -r " + window + " -b add," + c.how);
+    const auto big = wait_for(window, [&](const auto& f) {
+      return field(f, "states").find(c.state) != std::string::npos && number(f, "w") > 1800;
+    });
+    ASSERT_GT(number(big, "w"), 1800);
+    x("xdotool key --window " + window + " Return");
+    ASSERT_TRUE(paused_at(2)) << err();
+    // 1280x1024 has square pixels: 5:4 in a window wider than that.
+    const auto dump = grab_until(window, [](const Dump& d) { return shows_quadrants(d, 5, 4); });
+    ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the window";
+    EXPECT_EQ(dump->width, number(big, "w"));
+    EXPECT_EQ(dump->at(4, dump->height / 2), (Rgb{0, 0, 0})) << "black to the left";
+    EXPECT_EQ(dump->at(dump->width - 5, dump->height / 2), (Rgb{0, 0, 0})) << "black to the right";
+    if (c.back_at_new_size) {
+      x("wmctrl -i -r " + window + " -b remove," + c.how);
+      const auto back = wait_for(window, [&](const auto& f) {
+        return field(f, "states").find(c.state) == std::string::npos && number(f, "w") == 1280 &&
+               number(f, "h") == 1024;
+      });
+      EXPECT_EQ(number(back, "w"), 1280);
+      EXPECT_EQ(number(back, "h"), 1024);
+    }
+    x("xdotool key --window " + window + " Return");
+    int status = -1;
+    ASSERT_TRUE(child->wait(&status, 60));
+  }
 }
 
 // --scale=3 on 640x400 (640x480 on the monitor) would be 1920x1440: the
