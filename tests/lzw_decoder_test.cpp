@@ -167,3 +167,31 @@ TEST(LzwDecoder, FullTableStaysFullUntilAClear) {
 }
 
 }  // namespace
+
+#ifndef NDEBUG
+// The end-of-block check of the decoder's ranges holds after real data and
+// fails on a state outside them (builds with assertions: Debug, fuzz).
+TEST(LzwDecoderDeathTest, TheRangeCheckFailsOnAStateOutsideTheDocumentedRanges) {
+  struct Case {
+    const char* name;
+    void (*spoil)();
+  };
+  const Case cases[] = {
+      {"bitcount 20", [] { bitcount = 20; }},
+      {"ccsize 13", [] { ccsize = 13; }},
+      {"next_code 4,097", [] { next_code = 4097; }},
+      {"next_code at end_of_data", [] { next_code = end_of_data; }},
+      {"code_limit not 2^ccsize", [] { code_limit = 12; }},
+      {"a byte left on the output stack", [] { stack_pointer = stack_area + 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoder d;
+    d.start(2);
+    d.feed({0x8C});
+    assert_decoder_ranges();  // the worked example's state after its first byte
+    c.spoil();
+    EXPECT_DEATH(assert_decoder_ranges(), "Assertion");
+  }
+}
+#endif

@@ -85,8 +85,10 @@ void display_image() {
     file_buffer = read_file(size);
     const uint8_t* block = file_buffer;
     // The whole block at once for the mode plotters; else byte by byte.
-    if (decom_block(block, size)) continue;
-    for (decom_byte_ptr = 0; decom_byte_ptr < size; ++decom_byte_ptr) decom_plot(block[decom_byte_ptr]);
+    if (!decom_block(block, size)) {
+      for (decom_byte_ptr = 0; decom_byte_ptr < size; ++decom_byte_ptr) decom_plot(block[decom_byte_ptr]);
+    }
+    assert_decoder_ranges();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "lzw/lzw_internal.h"
+#include "lzw/open_choices.h"
 #include "video/video.h"
 
 // --- DecoderState ----------------------------------------------------------
@@ -128,6 +129,18 @@ void decom_plot(uint8_t byte) {
     }
     last_code = input_code;
   }
+}
+
+void assert_decoder_ranges() {
+  assert(bitcount <= 19);
+  assert(stack_pointer == nullptr || stack_pointer == stack_area);
+  assert(decompression <= 1 && first_code <= 1);
+  if (clear_code == 0) return;  // a code size too large to decode: the table was never set up
+  assert(code_size <= kMaxDecodableCodeSize);
+  assert(clear_code == 1u << code_size && end_of_data == clear_code + 1u);
+  assert(ccsize >= code_size + 1u && ccsize <= 12);
+  assert(code_limit == 1u << ccsize && codemask == code_limit - 1u);
+  assert(next_code >= end_of_data + 1u && next_code <= kDecomTableEntries);
 }
 
 void reset_lzw_state() {

@@ -44,6 +44,10 @@ constexpr uint16_t kStackAreaBytes = 4100;
 void reset_decompression();
 // Decodes one data byte.
 void decom_plot(uint8_t byte);
+// Asserts the ranges of DecoderState documented above (and that the output
+// stack is empty between codes); display_image calls it at the end of every
+// data sub-block. Nothing without assertions (NDEBUG).
+void assert_decoder_ranges();
 
 // Decodes a whole data sub-block at once when the installed plot_pixel is one
 // of the mode plotters (and lzw_fast_path is on): the pixels go to video
