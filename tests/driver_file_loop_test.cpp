@@ -5,18 +5,14 @@
 
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/scenarios.h"
 
 namespace {
 
 using harness::Outcome;
+using harness::run_ok;
 using harness::Scenario;
 using harness::TempDir;
-
-Outcome run_ok(const Scenario& s) {
-  Outcome o = harness::run(s);
-  EXPECT_TRUE(o.exited) << o.crash;
-  return o;
-}
 
 // The names the program opened, in order.
 std::vector<std::string> opened(const Outcome& o) {
@@ -87,7 +83,7 @@ TEST(FileLoop, UserBreakOnAnotherDriveLeavesThatDrivesDirectory) {
   s.break_at_pause = 5;
   const Outcome o = run_ok(s);
   EXPECT_EQ(o.status, 0);
-  EXPECT_NE(o.output.find("**** User Break! ****\n"), std::string::npos);
+  EXPECT_NE(o.output.find(harness::kUserBreak), std::string::npos);
   EXPECT_EQ(o.drive, 2);
   EXPECT_EQ(o.directories.at('C'), "\\START");
   EXPECT_EQ(o.directories.at('D'), "\\PICS");
@@ -174,8 +170,7 @@ TEST(FileLoop, ArgumentsOfAnyLengthAndBytesEndInTheNoMatchStop) {
     s.config.card = pc::vga_card();
     const Outcome o = run_ok(s);
     EXPECT_EQ(o.status, 1) << testing::PrintToString(filespec);
-    EXPECT_NE(o.output.find("No file(s) matching '" + filespec + "' found.\n"), std::string::npos)
-        << testing::PrintToString(filespec);
+    EXPECT_NE(o.output.find(harness::no_match(filespec)), std::string::npos) << testing::PrintToString(filespec);
   }
 }
 

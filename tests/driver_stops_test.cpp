@@ -6,40 +6,20 @@
 
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/scenarios.h"
 
 namespace {
 
+using harness::after_banner;
 using harness::console_events;
 using harness::events_from;
+using harness::kUsage;
 using harness::Outcome;
+using harness::run_ok;
 using harness::Scenario;
 using harness::TempDir;
+using harness::vga_scenario;
 using Events = std::vector<std::string>;
-
-constexpr char kBanner[] = "Vistaro Version 1.01\n";
-constexpr char kUsage[] =
-    "Usage:  VISTARO  filespec.gif  [/r]\n\n"
-    "filespec may contain wild cards.\n"
-    "/r       - selects rolling demo mode.\n";
-
-// What follows the three banner lines (title, notice, empty line).
-std::string after_banner(const Outcome& o) {
-  EXPECT_EQ(o.output.compare(0, sizeof kBanner - 1, kBanner), 0) << o.output;
-  size_t at = 0;
-  for (int line = 0; line < 3 && at != std::string::npos; ++line) {
-    at = o.output.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  EXPECT_NE(at, std::string::npos) << o.output;
-  EXPECT_EQ(o.output.substr(o.output.find('\n', sizeof kBanner - 1), 2), "\n\n") << "third banner line is empty";
-  return at == std::string::npos ? "" : o.output.substr(at);
-}
-
-Scenario vga_scenario(const TempDir& dir, std::vector<std::string> args) {
-  Scenario s = harness::in_folder(dir.path(), std::move(args));
-  s.config.card = pc::vga_card();
-  return s;
-}
 
 // The console events without the writes: what the run changed and restored.
 Events changes(const Outcome& o) {
@@ -47,12 +27,6 @@ Events changes(const Outcome& o) {
   for (auto& e : console_events(o))
     if (e.rfind("write ", 0) != 0) found.push_back(e);
   return found;
-}
-
-Outcome run_ok(const Scenario& s) {
-  Outcome o = harness::run(s);
-  EXPECT_TRUE(o.exited) << o.crash;
-  return o;
 }
 
 TEST(UsageStop, NoArgumentOrAFirstArgumentBeginningWithAQuestionMark) {

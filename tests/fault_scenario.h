@@ -22,21 +22,19 @@
 #include "gifenc/gifenc.h"
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/program_messages.h"
 
 namespace fault_test {
 
 using Events = std::vector<std::string>;
 
-inline constexpr char kBanner[] =
-    "Vistaro Version 1.01\n"
-    "Copyright (C) 2026 The Vistaro developers.\n"
-    "\n";
-inline constexpr char kVesaDetected[] = "VESA BIOS detected.\n";
-inline constexpr char kOutOfMemory[] = "\a**** Out of memory! ****\n";
-inline constexpr char kEndOfFile[] = "\a*** Unexpected end of file, or disk read error! ***\n";
-inline constexpr char kUserBreak[] = "**** User Break! ****\n";
-inline constexpr char kNoFileBuffer[] = "*** Unable to allocate file buffer ***\n";
-inline constexpr char kNoSavedDirectory[] = "*** Not enough memory to save the current directory ***\n";
+using harness::kBanner;
+using harness::kEndOfFile;
+using harness::kNoFileBuffer;
+using harness::kNoSavedDirectory;
+using harness::kOutOfMemory;
+using harness::kUserBreak;
+using harness::kVesaDetected;
 
 inline constexpr uint32_t kAllocationsDefaultHeap = 13;
 inline constexpr uint32_t kBufferTries = 63;

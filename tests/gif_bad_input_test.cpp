@@ -5,6 +5,7 @@
 
 #include "gif_lzw_test_support.h"
 #include "support/harness.h"
+#include "support/program_messages.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ using harness::Outcome;
 using harness::Scenario;
 using harness::TempDir;
 
-constexpr char kEndOfFile[] = "\a*** Unexpected end of file, or disk read error! ***\n";
+using harness::kEndOfFile;
+using harness::kOutOfMemory;
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -71,7 +73,7 @@ TEST(BadInput, RandomByteFlipsEndWithAStopOrANormalEnd) {
       EXPECT_FALSE(ends_with(o.output, kEndOfFile)) << "round " << round;
     } else {
       EXPECT_EQ(o.status, 1) << "round " << round;
-      EXPECT_TRUE(ends_with(o.output, kEndOfFile) || ends_with(o.output, "\a**** Out of memory! ****\n"))
+      EXPECT_TRUE(ends_with(o.output, kEndOfFile) || ends_with(o.output, kOutOfMemory))
           << "round " << round << ": " << o.output;
     }
   }

@@ -6,25 +6,21 @@
 #include "gif_lzw_test_support.h"
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/scenarios.h"
 
 namespace {
 
 using gifenc::Builder;
 using gifenc::Bytes;
+using harness::after_start_up;
 using harness::console_events;
 using harness::events_from;
+using harness::kEndOfFile;
 using harness::Outcome;
 using harness::Scenario;
 using harness::TempDir;
+using harness::vga_scenario;
 using Events = std::vector<std::string>;
-
-constexpr char kEndOfFile[] = "\a*** Unexpected end of file, or disk read error! ***\n";
-
-Scenario vga_scenario(const TempDir& dir, std::vector<std::string> args) {
-  Scenario s = harness::in_folder(dir.path(), std::move(args));
-  s.config.card = pc::vga_card();
-  return s;
-}
 
 Outcome run_file(const Bytes& file, pc::Card card = pc::vga_card()) {
   TempDir dir;
@@ -36,19 +32,10 @@ Outcome run_file(const Bytes& file, pc::Card card = pc::vga_card()) {
   return o;
 }
 
-// The output after the banner's three lines (and the VESA line, if any).
-std::string after_banner(const Outcome& o) {
-  size_t at = 0;
-  for (int line = 0; line < 3; ++line) at = o.output.find('\n', at) + 1;
-  const std::string vesa = "VESA BIOS detected.\n";
-  if (o.output.compare(at, vesa.size(), vesa) == 0) at += vesa.size();
-  return o.output.substr(at);
-}
-
 // The stop for a file that ends early: the console first, then the message.
 void expect_end_of_file_stop(const Outcome& o, const std::string& what) {
   EXPECT_EQ(o.status, 1) << what;
-  EXPECT_EQ(after_banner(o), kEndOfFile) << what;
+  EXPECT_EQ(after_start_up(o), kEndOfFile) << what;
   EXPECT_EQ(events_from(console_events(o), "mode 3"),
             (Events{"mode 3", "break 0", "drive 2", "chdir C:\\", std::string("write ") + kEndOfFile}))
       << what;
@@ -56,7 +43,7 @@ void expect_end_of_file_stop(const Outcome& o, const std::string& what) {
 
 void expect_normal_end(const Outcome& o, const std::string& what) {
   EXPECT_EQ(o.status, 0) << what;
-  EXPECT_EQ(after_banner(o), "") << what;
+  EXPECT_EQ(after_start_up(o), "") << what;
 }
 
 // A 4 x 2 image of the given colours through the well-formed encoder.
