@@ -21,9 +21,9 @@ using dostest::TestHost;
 class Files : public ::testing::Test {
  protected:
   Files() {
-    folder.file("TEN.BIN", "0123456789");
-    folder.file("EMPTY.BIN", "");
-    folder.dir("DIR.GIF");
+    folder.write("TEN.BIN", "0123456789");
+    folder.write("EMPTY.BIN", "");
+    folder.mkdir("DIR.GIF");
     folder.fifo("PIPE.GIF");
     machine = std::make_unique<pc::Machine>(config_in(folder), host);
     buffer = static_cast<uint8_t*>(dos::farmalloc(64));
@@ -89,7 +89,7 @@ TEST_F(Files, TheBufferMustLieInsideTheMachinesMemory) {
 
 TEST(FailingRead, TheNthReadFailsAndTheOthersDoNot) {
   Folder folder;
-  folder.file("TEN.BIN", "0123456789");
+  folder.write("TEN.BIN", "0123456789");
   TestHost host;
   pc::MachineConfig config = config_in(folder);
   config.fail_read_at = 2;
@@ -105,7 +105,7 @@ TEST(FailingRead, TheNthReadFailsAndTheOthersDoNot) {
 TEST(UnreadableFile, DoesNotOpen) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Folder folder;
-  const std::string path = folder.file("SECRET.GIF", "x");
+  const std::string path = folder.write("SECRET.GIF", "x");
   chmod(path.c_str(), 0);
   TestHost host;
   pc::Machine machine(config_in(folder), host);
@@ -121,7 +121,7 @@ TEST(DeviceFile, DoesNotOpen) {
 
 TEST(ProgramEnd, DosClosesTheFilesTheProgramLeftOpen) {
   Folder folder;
-  folder.file("A.GIF");
+  folder.write("A.GIF");
   TestHost host;
   pc::Machine machine(config_in(folder), host);
   auto leaves_two_open = [](int, char**) {

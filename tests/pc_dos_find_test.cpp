@@ -42,7 +42,7 @@ class FindInFolder : public ::testing::Test {
     // Each file holds its own host name, so an open shows which file it reached.
     for (const char* name : {"A.GIF", "B.GIF", "README", "My Holiday Photo.gif", "notes.txt", "lower.gif",
                              ".hidden.gif", "SUB.GIF/INNER.GIF"})
-      folder.file(name, name);
+      folder.write(name, name);
     folder.fifo("PIPE.GIF");
     machine = std::make_unique<pc::Machine>(config_in(folder), host);
   }
@@ -140,7 +140,7 @@ TEST_F(FindInFolder, ARecordWithGarbageInItsReservedBytesFindsNothing) {
 TEST(FindRecord, ReportsAttributeSizeAndTheDosTimeAndDate) {
   Folder folder;
   TestHost host;
-  const std::string path = folder.file("PIC.GIF", std::string(1234, 'x'));
+  const std::string path = folder.write("PIC.GIF", std::string(1234, 'x'));
   // 4 March 2021, 05:06:08 local time: date (41 << 9) | (3 << 5) | 4, time (5 << 11) | (6 << 5) | 8 / 2.
   tm when{};
   when.tm_year = 121;
@@ -167,7 +167,7 @@ TEST(FindRecord, ReportsAttributeSizeAndTheDosTimeAndDate) {
 TEST(FindRecord, CaseCollisionsEachGetANameThatOpensThemOwnFile) {
   Folder folder;
   TestHost host;
-  for (const char* name : {"PHOTO.GIF", "Photo.gif", "photo.gif"}) folder.file(name, name);
+  for (const char* name : {"PHOTO.GIF", "Photo.gif", "photo.gif"}) folder.write(name, name);
   pc::Machine machine(config_in(folder), host);
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& name : found_names("PHOTO*.GIF")) got.emplace_back(name, contents(name.c_str()));
@@ -181,8 +181,8 @@ TEST(FindRecord, CaseCollisionsEachGetANameThatOpensThemOwnFile) {
 TEST(FindRecord, NamesWithBytesThatAreNotPrintableAsciiGetAliases) {
   Folder folder;
   TestHost host;
-  folder.file("caf\xc3\xa9.gif", "cafe");
-  folder.file("bell\x07.gif", "bell");
+  folder.write("caf\xc3\xa9.gif", "cafe");
+  folder.write("bell\x07.gif", "bell");
   pc::Machine machine(config_in(folder), host);
   EXPECT_EQ(sorted(found_names("*.GIF")), (Names{"BELL~1.GIF", "CAF~1.GIF"}));
   EXPECT_EQ(contents("CAF~1.GIF"), "cafe");
@@ -192,12 +192,12 @@ TEST(FindRecord, NamesWithBytesThatAreNotPrintableAsciiGetAliases) {
 TEST(FindRecord, ASearchKeepsTheListingItBeganWith) {
   Folder folder;
   TestHost host;
-  folder.file("A.GIF");
-  folder.file("B.GIF");
+  folder.write("A.GIF");
+  folder.write("B.GIF");
   pc::Machine machine(config_in(folder), host);
   dos::ffblk record{};
   ASSERT_TRUE(dos::find_first("*.GIF", &record, 0));
-  folder.file("C.GIF");
+  folder.write("C.GIF");
   std::remove(folder.at(record.ff_name[0] == 'A' ? "B.GIF" : "A.GIF").c_str());
   EXPECT_FALSE(dos::find_next(&record)) << "a file removed since is skipped, one added since is not seen";
   EXPECT_EQ(sorted(found_names("*.GIF")), (Names{record.ff_name, "C.GIF"})) << "a new search sees the change";
@@ -206,11 +206,11 @@ TEST(FindRecord, ASearchKeepsTheListingItBeganWith) {
 TEST(FindRecord, AnAliasKeepsOpeningItsFileWhenTheDirectoryChanges) {
   Folder folder;
   TestHost host;
-  folder.file("Long Name Zulu.gif", "zulu");
+  folder.write("Long Name Zulu.gif", "zulu");
   pc::Machine machine(config_in(folder), host);
   EXPECT_EQ(found_names("*.GIF"), (Names{"LONGNA~1.GIF"}));
   // A name that sorts first arrives while the program holds the alias.
-  folder.file("Long Name Alpha.gif", "alpha");
+  folder.write("Long Name Alpha.gif", "alpha");
   EXPECT_EQ(contents("LONGNA~1.GIF"), "zulu");
   EXPECT_EQ(contents("LONGNA~2.GIF"), "alpha");
 

@@ -24,11 +24,11 @@ std::string directory_of(uint8_t drive) {
 class Paths : public ::testing::Test {
  protected:
   Paths() {
-    c.dir("PICS/SUB");
-    c.dir("My Docs");
-    c.file("A.GIF", "c:a");
-    c.file("PICS/SUB/S.GIF", "c:s");
-    d.file("PICS/D.GIF", "d:d");
+    c.mkdir("PICS/SUB");
+    c.mkdir("My Docs");
+    c.write("A.GIF", "c:a");
+    c.write("PICS/SUB/S.GIF", "c:s");
+    d.write("PICS/D.GIF", "d:d");
     pc::MachineConfig config = config_in(c);
     config.drives['D'] = d.path();
     machine = std::make_unique<pc::Machine>(config, host);
@@ -109,7 +109,7 @@ TEST_F(Paths, TheDirectoryPathMustFitTheCallersBuffer) {
 
 TEST(StartDirectory, IsTheStartFolderOnTheDriveWithTheDeepestFolderHoldingIt) {
   Folder d;
-  d.dir("pics/Holiday Snaps");
+  d.mkdir("pics/Holiday Snaps");
   TestHost host;
   pc::MachineConfig config;
   config.drives['D'] = d.path();  // C: stays the host root, which also holds it
@@ -122,7 +122,7 @@ TEST(StartDirectory, IsTheStartFolderOnTheDriveWithTheDeepestFolderHoldingIt) {
 
 TEST(StartDirectory, IsTheHostsCurrentDirectoryOnDriveCByDefault) {
   Folder folder;
-  folder.file("HERE.GIF", "here");
+  folder.write("HERE.GIF", "here");
   char before[PATH_MAX];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
   ASSERT_EQ(chdir(folder.path().c_str()), 0);

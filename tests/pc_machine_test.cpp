@@ -15,7 +15,7 @@ using dostest::TestHost;
 
 TEST(Machine, IsBuiltAndTornDownManyTimesWithFreshMemoryEachTime) {
   Folder f;
-  f.file("A.GIF", "abc");
+  f.write("A.GIF", "abc");
   for (int i = 0; i < 50; ++i) {
     TestHost host;
     pc::Machine machine(config_in(f), host);
@@ -67,7 +67,7 @@ TEST(KeyWithoutEcho, ReadsTheWaitingKeysThenCarriageReturnsAtTheEndOfInput) {
 
 TEST(CallLog, RecordsEachDosCallWithItsFunctionAndKeyRegisters) {
   Folder f;
-  f.file("A.GIF", "abc");
+  f.write("A.GIF", "abc");
   TestHost host;
   pc::Machine machine(config_in(f), host);
   dos::ffblk record{};

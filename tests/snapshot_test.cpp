@@ -16,6 +16,7 @@
 
 #include "frontend/snapshot_host.h"
 #include "pc_video_test_support.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -80,19 +81,8 @@ Png read_png(const std::string& path) {
   return out;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/vistaro-snapshot-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+using TempFolder = harness::TempDir;
 
- private:
-  std::string path_;
-};
 
 void set_dac_entry(Bios& bios, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   uint8_t* table = pc::program_data(0x4000);
@@ -113,9 +103,9 @@ TEST(Snapshot, Mode13hPictureWithPaletteAndTallPixels) {
   screen[199 * 320 + 319] = 200;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("a.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("a.png"));
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.file("a.png"));
+  const Png png = read_png(folder.at("a.png"));
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 200u);
   EXPECT_EQ(png.bit_depth, 8);
@@ -156,9 +146,9 @@ TEST(Snapshot, VesaModeRowsComeFromBytesPerLine) {
   memory[49 * 128 + 99] = 11;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("b.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("b.png"));
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.file("b.png"));
+  const Png png = read_png(folder.at("b.png"));
   EXPECT_EQ(png.width, 100u);
   EXPECT_EQ(png.height, 50u);
   EXPECT_EQ(png.phys_x, 1u);
@@ -178,9 +168,9 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
   window_span(0xA000)[62464] = 42;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("c.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("c.png"));
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.file("c.png"));
+  const Png png = read_png(folder.at("c.png"));
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 480u);
   ASSERT_EQ(png.rows.size(), 480u);
@@ -191,15 +181,15 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
 TEST(Snapshot, TextModeIsNotWritten) {
   Bios bios;
   TempFolder folder;
-  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.file("t.png")).ok);
-  EXPECT_FALSE(fs::exists(folder.file("t.png")));
+  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.at("t.png")).ok);
+  EXPECT_FALSE(fs::exists(folder.at("t.png")));
 }
 
 TEST(Snapshot, UnwritableFolderFailsWithoutLeavingAFile) {
   Bios bios;
   bios.set_mode(0x13);
   TempFolder folder;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file("missing/x.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("missing/x.png"));
   EXPECT_FALSE(written.ok);
   EXPECT_EQ(written.error, std::strerror(ENOENT));
   EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -210,21 +200,21 @@ TEST(Snapshot, AnExistingFileOrLinkIsNeverReplacedNorFollowed) {
   bios.set_mode(0x13);
   TempFolder folder;
   {
-    std::FILE* mine = std::fopen(folder.file("victim").c_str(), "w");
+    std::FILE* mine = std::fopen(folder.at("victim").c_str(), "w");
     ASSERT_NE(mine, nullptr);
     std::fputs("precious\n", mine);
     std::fclose(mine);
   }
-  fs::create_symlink(folder.file("victim"), folder.file("link.png"));
-  fs::copy_file(folder.file("victim"), folder.file("taken.png"));
+  fs::create_symlink(folder.at("victim"), folder.at("link.png"));
+  fs::copy_file(folder.at("victim"), folder.at("taken.png"));
   for (const char* name : {"link.png", "taken.png"}) {
-    const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.file(name));
+    const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at(name));
     EXPECT_FALSE(written.ok) << name;
     EXPECT_TRUE(written.name_taken) << name;
   }
-  EXPECT_TRUE(fs::is_symlink(folder.file("link.png")));
+  EXPECT_TRUE(fs::is_symlink(folder.at("link.png")));
   for (const char* name : {"victim", "taken.png"}) {
-    std::FILE* in = std::fopen(folder.file(name).c_str(), "r");
+    std::FILE* in = std::fopen(folder.at(name).c_str(), "r");
     ASSERT_NE(in, nullptr);
     char line[32] = "";
     EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
@@ -283,9 +273,9 @@ TEST(SnapshotHost, WritesAPictureAtEachPauseWithAChangedScreen) {
 
   EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "index.tsv"}));
   EXPECT_EQ(host.snapshots_written(), 3u);
-  EXPECT_EQ(read_png(folder.file("0001.png")).rows.at(0).at(1), 0);
-  EXPECT_EQ(read_png(folder.file("0002.png")).rows.at(0).at(1), 6);
-  EXPECT_EQ(read_png(folder.file("0003.png")).palette.at(5).blue, 0x0C);  // 3 -> 0Ch
+  EXPECT_EQ(read_png(folder.at("0001.png")).rows.at(0).at(1), 0);
+  EXPECT_EQ(read_png(folder.at("0002.png")).rows.at(0).at(1), 6);
+  EXPECT_EQ(read_png(folder.at("0003.png")).palette.at(5).blue, 0x0C);  // 3 -> 0Ch
   EXPECT_EQ(recorder->pauses, 7);
 }
 
@@ -313,16 +303,16 @@ TEST(SnapshotHost, EveryFailedSnapshotIsNamedAndItsNumberIsNotUsedAgain) {
   Bios bios;
   TempFolder folder;
   // A file where the folder should be: nothing can be created below it.
-  fs::create_directory(folder.file("shots"));
-  std::FILE* blocker = std::fopen(folder.file("shots/0001.png").c_str(), "w");
+  fs::create_directory(folder.at("shots"));
+  std::FILE* blocker = std::fopen(folder.at("shots/0001.png").c_str(), "w");
   ASSERT_NE(blocker, nullptr);
   std::fclose(blocker);
-  fs::permissions(folder.file("shots"), fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(folder.file("shots").c_str(), W_OK) == 0) {
-    fs::permissions(folder.file("shots"), fs::perms::owner_all);
+  fs::permissions(folder.at("shots"), fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(folder.at("shots").c_str(), W_OK) == 0) {
+    fs::permissions(folder.at("shots"), fs::perms::owner_all);
     GTEST_SKIP() << "a read-only folder does not stop this user (root); the whole-run table covers a read-only mount";
   }
-  frontend::SnapshotHost host(std::make_unique<RecordingHost>(), folder.file("shots"));
+  frontend::SnapshotHost host(std::make_unique<RecordingHost>(), folder.at("shots"));
   bios.set_mode(0x13);
   testing::internal::CaptureStderr();
   host.pause(bios.adapter());
@@ -334,10 +324,10 @@ TEST(SnapshotHost, EveryFailedSnapshotIsNamedAndItsNumberIsNotUsedAgain) {
   EXPECT_EQ(host.snapshots_written(), 0u);
   EXPECT_GE(host.snapshots_failed(), 2u);
   // Once the folder can be written the next new screen takes the next number.
-  fs::permissions(folder.file("shots"), fs::perms::owner_all);
+  fs::permissions(folder.at("shots"), fs::perms::owner_all);
   window_span(0xA000)[0] = 2;
   host.pause(bios.adapter());
-  EXPECT_TRUE(fs::exists(folder.file("shots/0004.png")));
+  EXPECT_TRUE(fs::exists(folder.at("shots/0004.png")));
   EXPECT_EQ(host.snapshots_written(), 1u);
 }
 

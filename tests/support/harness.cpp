@@ -336,29 +336,4 @@ std::vector<pc::CallRecord> Outcome::calls_of(uint8_t interrupt, uint16_t ax) co
   return found;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vistaro-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-  const std::filesystem::path file = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return file.string();
-}
-
-std::string TempDir::mkdir(const std::string& relative) const {
-  const std::filesystem::path dir = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
 }  // namespace harness

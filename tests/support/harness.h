@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "support/temp_dir.h"
 
 namespace harness {
 
@@ -88,21 +89,5 @@ Outcome run(const Scenario& scenario);
 // A scenario whose drive C: is `folder`, current at start (so the program
 // sees C:\ and the files in it).
 Scenario in_folder(const std::string& folder, std::vector<std::string> args);
-
-// A temporary host folder, removed with its contents at the end of scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes a file (creating folders) and returns its host path.
-  std::string write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-  std::string mkdir(const std::string& relative) const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace harness
