@@ -30,19 +30,14 @@
 #include "pc/card.h"
 #include "pc/machine.h"
 #include "speed_corpus.h"
+#include "support/test_host.h"
 #include "video/video.h"
 
 namespace {
 
 using speed_corpus::BenchFile;
 
-class QuietHost : public pc::Host {
- public:
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char*, size_t) override {}
-  void sleep_ms(uint32_t) override {}
-};
+using harness::QuietHost;
 
 // The files, written once into a folder that is drive C:.
 struct Files {

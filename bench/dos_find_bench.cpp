@@ -15,15 +15,11 @@
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 
 namespace {
 
-struct QuietHost : pc::Host {
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }
-  void write_stdout(const char*, size_t) override {}
-  void sleep_ms(uint32_t) override {}
-};
+using harness::QuietHost;
 
 // One folder per size, made once and removed at exit.
 const std::string& folder_with(int files) {

@@ -19,17 +19,10 @@
 #include "gifenc/gifenc.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/test_host.h"
 #include "video/video.h"
 
 namespace {
-
-class BenchHost : public pc::Host {
- public:
-  std::optional<uint8_t> poll_key() override { return std::nullopt; }
-  std::optional<uint8_t> wait_key() override { return std::nullopt; }  // end of input: Enter
-  void write_stdout(const char*, size_t) override {}
-  void sleep_ms(uint32_t) override {}
-};
 
 // A photo-like 1024 x 768 picture with a 256-colour table, written once.
 struct BenchFile {
@@ -75,7 +68,7 @@ void run_program(benchmark::State& state, pc::Card card, uint16_t want_mode) {
   config.virtual_clock = true;
   config.drives['C'] = file.folder.string();
   config.start_directory = file.folder.string();
-  BenchHost host;
+  harness::QuietHost host;
   for (auto _ : state) {
     // A fresh PC for every run (the program keeps its heap blocks to the
     // end), set up outside the timing.
@@ -111,7 +104,7 @@ void BM_Giflib_Slurp(benchmark::State& state) {
 // The plotters alone: a 1024 x 768 image fed through plot_pixel after the
 // mode is set and the placement begun, as the decoder would feed it.
 void plot_only(benchmark::State& state, pc::Card card, uint16_t want_mode) {
-  BenchHost host;
+  harness::QuietHost host;
   pc::MachineConfig config;
   config.card = std::move(card);
   config.virtual_clock = true;

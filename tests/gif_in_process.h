@@ -15,8 +15,6 @@
 
 namespace gif_lzw_test {
 
-using QuietHost = harness::TestHost;
-
 inline pc::MachineConfig in_folder_config(const std::string& folder) {
   pc::MachineConfig config;
   config.card = pc::vga_card();
@@ -66,7 +64,7 @@ class InProcess {
 
  private:
   harness::TempDir dir_;
-  QuietHost host_;
+  harness::TestHost host_;
   pc::Machine machine_;
 };
 

@@ -159,7 +159,7 @@ TEST(BiosCallLog, UnknownFunctionsAreLoggedAndLeaveTheRegisters) {
 }
 
 TEST(BiosCallLog, NothingIsKeptWhenLoggingIsOff) {
-  pc_video_test::QuietHost host;
+  harness::TestHost host;
   pc::MachineConfig config = pc_video_test::config_for(pc::default_vesa_card());
   config.log_calls = false;
   pc::Machine machine(config, host);

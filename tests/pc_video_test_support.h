@@ -17,8 +17,6 @@
 
 namespace pc_video_test {
 
-using QuietHost = harness::TestHost;
-
 inline pc::MachineConfig config_for(pc::Card card) {
   pc::MachineConfig config;
   config.card = std::move(card);
@@ -66,7 +64,7 @@ struct Bios {
     return true;
   }
 
-  QuietHost host;
+  harness::TestHost host;
   pc::Machine machine;
 };
 

@@ -412,7 +412,7 @@ StateAfterBlock state_now() {
 // of its own, laid out alike, so the stack lies at the same address.
 std::vector<StateAfterBlock> states(uint16_t min, const Bytes& data, const std::vector<uint16_t>& blocks, bool fast,
                                     uint16_t screen_width) {
-  gif_lzw_test::QuietHost host;
+  harness::TestHost host;
   pc::MachineConfig config;
   config.card = speed_corpus::vesa_card(4);
   config.virtual_clock = true;

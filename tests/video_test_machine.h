@@ -16,8 +16,6 @@
 
 namespace video_test {
 
-using QuietHost = harness::TestHost;
-
 inline pc::MachineConfig logging_config(pc::Card card) {
   pc::MachineConfig config;
   config.card = std::move(card);
@@ -53,7 +51,7 @@ class TestMachine {
   size_t log_size() const { return machine_.call_log().size(); }
 
  private:
-  QuietHost host_;
+  harness::TestHost host_;
   pc::Machine machine_;
 };
 

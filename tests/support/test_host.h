@@ -1,6 +1,5 @@
-// A host for tests that run the program or the machine in their own process:
-// scripted keys (then the end of input), captured standard output and tones,
-// and counts of what the machine asked of it.
+// The hosts for tests and benchmarks that run the program or the machine in
+// their own process.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,8 @@
 
 namespace harness {
 
+// Scripted keys (then the end of input), captured standard output and tones,
+// and counts of what the machine asked of it.
 struct TestHost : pc::Host {
   std::deque<uint8_t> keys;
   std::string output;
@@ -37,6 +38,16 @@ struct TestHost : pc::Host {
   void tone(uint16_t hz, uint16_t ms) override { tones.emplace_back(hz, ms); }
   void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
   void sleep_ms(uint32_t ms) override { slept_ms += ms; }
+};
+
+// A host that asks nothing and keeps nothing: no keys (every key read is the
+// end of input), output dropped, no time spent sleeping. For benchmarks,
+// where a recording host would grow with every run.
+struct QuietHost : pc::Host {
+  std::optional<uint8_t> poll_key() override { return std::nullopt; }
+  std::optional<uint8_t> wait_key() override { return std::nullopt; }
+  void write_stdout(const char*, size_t) override {}
+  void sleep_ms(uint32_t) override {}
 };
 
 }  // namespace harness
