@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "driver/driver.h"
 #include "pc/adapter.h"
@@ -72,45 +73,101 @@ class ScriptedHost : public pc::Host {
 };
 
 // --- a small binary encoding for the way back from the child ---------------
+// Every field of the outcome is listed once, in outcome_fields; the writer
+// and the reader both walk that list, so a field added there travels both ways.
+template <class Archive, class Record>
+void call_fields(Archive& a, Record& c) {
+  a(c.interrupt), a(c.ax), a(c.bx), a(c.cx), a(c.dx), a(c.es), a(c.di), a(c.detail);
+}
+
+template <class Archive, class Frame>
+void frame_fields(Archive& a, Frame& f) {
+  a(f.mode), a(f.width), a(f.height), a(f.pixels), a(f.dac);
+}
+
+template <class Archive, class O>
+void outcome_fields(Archive& a, O& o) {
+  a(o.status), a(o.output), a(o.drive), a(o.directories), a(o.break_check), a(o.open_handles);
+  a(o.mode), a(o.graphics), a(o.width), a(o.height), a(o.bytes_per_line);
+  a(o.screen), a(o.video_memory), a(o.dac), a(o.palette), a(o.calls), a(o.frames);
+  a(o.heap_blocks_in_use), a(o.heap_allocations), a(o.pauses), a(o.tones), a(o.crash);
+}
+
 class Writer {
  public:
-  void u32(uint32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
-  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-  void str(const std::string& s) {
-    u32(static_cast<uint32_t>(s.size()));
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  void operator()(T v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  void operator()(const std::string& s) {
+    size(s.size());
     bytes_ += s;
   }
-  void bytes(const std::vector<uint8_t>& b) { str(std::string(b.begin(), b.end())); }
+  template <class T>
+  void operator()(const std::vector<T>& items) {
+    size(items.size());
+    for (const T& item : items) (*this)(item);
+  }
+  template <class K, class V>
+  void operator()(const std::map<K, V>& items) {
+    size(items.size());
+    for (const auto& [key, value] : items) (*this)(key), (*this)(value);
+  }
+  template <class A, class B>
+  void operator()(const std::pair<A, B>& p) {
+    (*this)(p.first), (*this)(p.second);
+  }
+  void operator()(const pc::CallRecord& c) { call_fields(*this, c); }
+  void operator()(const Outcome::Frame& f) { frame_fields(*this, f); }
   const std::string& data() const { return bytes_; }
 
  private:
+  void size(size_t n) { (*this)(static_cast<uint32_t>(n)); }
   std::string bytes_;
 };
 
 class Reader {
  public:
   explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-  uint32_t u32() {
-    need(4);
-    uint32_t v;
-    std::memcpy(&v, bytes_.data() + at_, 4);
-    at_ += 4;
-    return v;
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  void operator()(T& v) {
+    need(sizeof v);
+    std::memcpy(&v, bytes_.data() + at_, sizeof v);
+    at_ += sizeof v;
   }
-  int32_t i32() { return static_cast<int32_t>(u32()); }
-  std::string str() {
-    const uint32_t n = u32();
+  void operator()(std::string& s) {
+    const uint32_t n = size();
     need(n);
-    std::string s = bytes_.substr(at_, n);
+    s = bytes_.substr(at_, n);
     at_ += n;
-    return s;
   }
-  std::vector<uint8_t> bytes() {
-    const std::string s = str();
-    return {s.begin(), s.end()};
+  template <class T>
+  void operator()(std::vector<T>& items) {
+    items.clear();
+    for (uint32_t n = size(); n > 0; --n) (*this)(items.emplace_back());
   }
+  template <class K, class V>
+  void operator()(std::map<K, V>& items) {
+    items.clear();
+    for (uint32_t n = size(); n > 0; --n) {
+      K key{};
+      (*this)(key);
+      (*this)(items[key]);
+    }
+  }
+  template <class A, class B>
+  void operator()(std::pair<A, B>& p) {
+    (*this)(p.first), (*this)(p.second);
+  }
+  void operator()(pc::CallRecord& c) { call_fields(*this, c); }
+  void operator()(Outcome::Frame& f) { frame_fields(*this, f); }
 
  private:
+  uint32_t size() {
+    uint32_t n = 0;
+    (*this)(n);
+    return n;
+  }
   void need(size_t n) const {
     if (bytes_.size() - at_ < n) throw std::runtime_error("truncated outcome");
   }
@@ -120,106 +177,13 @@ class Reader {
 
 std::string encode(const Outcome& o) {
   Writer w;
-  w.i32(o.status);
-  w.str(o.output);
-  w.u32(o.drive);
-  w.u32(static_cast<uint32_t>(o.directories.size()));
-  for (const auto& [letter, dir] : o.directories) {
-    w.u32(static_cast<uint8_t>(letter));
-    w.str(dir);
-  }
-  w.u32(o.break_check);
-  w.i32(o.open_handles);
-  w.u32(o.mode);
-  w.u32(o.graphics);
-  w.u32(o.width);
-  w.u32(o.height);
-  w.u32(o.bytes_per_line);
-  w.bytes(o.screen);
-  w.bytes(o.video_memory);
-  w.bytes(o.dac);
-  w.bytes(o.palette);
-  w.u32(static_cast<uint32_t>(o.calls.size()));
-  for (const auto& c : o.calls) {
-    w.u32(c.interrupt);
-    w.u32(c.ax);
-    w.u32(c.bx);
-    w.u32(c.cx);
-    w.u32(c.dx);
-    w.u32(c.es);
-    w.u32(c.di);
-    w.str(c.detail);
-  }
-  w.u32(static_cast<uint32_t>(o.frames.size()));
-  for (const auto& f : o.frames) {
-    w.u32(f.mode);
-    w.u32(f.width);
-    w.u32(f.height);
-    w.bytes(f.pixels);
-    w.bytes(f.dac);
-  }
-  w.u32(o.heap_blocks_in_use);
-  w.u32(o.heap_allocations);
-  w.u32(o.pauses);
-  w.u32(static_cast<uint32_t>(o.tones.size()));
-  for (const auto& [hz, ms] : o.tones) {
-    w.u32(hz);
-    w.u32(ms);
-  }
-  w.str(o.crash);
+  outcome_fields(w, o);
   return w.data();
 }
 
 void decode(const std::string& bytes, Outcome& o) {
   Reader r(bytes);
-  o.status = r.i32();
-  o.output = r.str();
-  o.drive = static_cast<uint8_t>(r.u32());
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    const char letter = static_cast<char>(r.u32());
-    o.directories[letter] = r.str();
-  }
-  o.break_check = static_cast<uint8_t>(r.u32());
-  o.open_handles = r.i32();
-  o.mode = static_cast<uint16_t>(r.u32());
-  o.graphics = r.u32() != 0;
-  o.width = static_cast<uint16_t>(r.u32());
-  o.height = static_cast<uint16_t>(r.u32());
-  o.bytes_per_line = static_cast<uint16_t>(r.u32());
-  o.screen = r.bytes();
-  o.video_memory = r.bytes();
-  o.dac = r.bytes();
-  o.palette = r.bytes();
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    pc::CallRecord c;
-    c.interrupt = static_cast<uint8_t>(r.u32());
-    c.ax = static_cast<uint16_t>(r.u32());
-    c.bx = static_cast<uint16_t>(r.u32());
-    c.cx = static_cast<uint16_t>(r.u32());
-    c.dx = static_cast<uint16_t>(r.u32());
-    c.es = static_cast<uint16_t>(r.u32());
-    c.di = static_cast<uint16_t>(r.u32());
-    c.detail = r.str();
-    o.calls.push_back(std::move(c));
-  }
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    Outcome::Frame f;
-    f.mode = static_cast<uint16_t>(r.u32());
-    f.width = static_cast<uint16_t>(r.u32());
-    f.height = static_cast<uint16_t>(r.u32());
-    f.pixels = r.bytes();
-    f.dac = r.bytes();
-    o.frames.push_back(std::move(f));
-  }
-  o.heap_blocks_in_use = r.u32();
-  o.heap_allocations = r.u32();
-  o.pauses = r.u32();
-  for (uint32_t n = r.u32(); n > 0; --n) {
-    const auto hz = static_cast<uint16_t>(r.u32());
-    const auto ms = static_cast<uint16_t>(r.u32());
-    o.tones.emplace_back(hz, ms);
-  }
-  o.crash = r.str();
+  outcome_fields(r, o);
 }
 
 void collect(pc::Machine& machine, const Scenario& scenario, Outcome& o) {
