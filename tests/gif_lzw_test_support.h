@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "gif/gif_internal.h"
 #include "gifenc/gifenc.h"
 #include "lzw/lzw.h"
 #include "video/video.h"
@@ -45,15 +46,10 @@ class Decoder {
     plot_pixel = nullptr;
   }
 
-  // The start of an image, as display_image does it.
+  // The start of an image, by the program's own start-up.
   void start(uint16_t min_code_size) {
     code_size = min_code_size;
-    bitcount = 0;
-    accumulator = 0;
-    decompression = 1;
-    clear_code = static_cast<uint16_t>(1u << code_size);
-    end_of_data = static_cast<uint16_t>(clear_code + 1);
-    reset_decompression();
+    start_decoder();
   }
   void feed(const Bytes& bytes) {
     for (uint8_t b : bytes) decom_plot(b);

@@ -432,12 +432,7 @@ std::vector<StateAfterBlock> states(uint16_t min, const Bytes& data, const std::
   img_des_interlaced = 0x40;
   begin_image_placement();
   code_size = min;
-  bitcount = 0;
-  accumulator = 0;
-  decompression = 1;
-  clear_code = static_cast<uint16_t>(1u << min);
-  end_of_data = static_cast<uint16_t>(clear_code + 1);
-  reset_decompression();
+  start_decoder();
   std::vector<StateAfterBlock> out;
   size_t at = 0;
   for (size_t i = 0; at < data.size(); ++i) {

@@ -51,6 +51,8 @@ void load_image_palette() {
   }
 }
 
+}  // namespace
+
 void start_decoder() {
   bitcount = 0;
   accumulator = 0;
@@ -66,8 +68,6 @@ void start_decoder() {
   end_of_data = static_cast<uint16_t>(clear_code + 1);
   reset_decompression();
 }
-
-}  // namespace
 
 void display_image() {
   read_image_descriptor();
