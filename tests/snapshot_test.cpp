@@ -83,7 +83,6 @@ Png read_png(const std::string& path) {
 
 using TempFolder = harness::TempDir;
 
-
 void set_dac_entry(Bios& bios, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   uint8_t* table = pc::program_data(0x4000);
   table[0] = r;
