@@ -149,12 +149,12 @@ namespace {
 TEST(GrowingFolder, OpeningFileAfterFileReadsTheFolderOnceNotAtEveryOpen) {
   dostest::Folder folder;
   constexpr int kFiles = 200;
-  for (int i = 0; i < kFiles; ++i) folder.file("pic" + std::to_string(1000 + i) + ".gif");
+  for (int i = 0; i < kFiles; ++i) folder.write("pic" + std::to_string(1000 + i) + ".gif");
   dostest::TestHost host;
   pc::Machine machine(dostest::config_in(folder), host);
   const uint32_t reads_before = machine.dos().folder_reads();
   for (int i = 0; i < kFiles; ++i) {
-    folder.file("shot" + std::to_string(i) + ".png");  // the folder changes before every open
+    folder.write("shot" + std::to_string(i) + ".png");  // the folder changes before every open
     const std::string name = "PIC" + std::to_string(1000 + i) + ".GIF";
     const int16_t handle = dos::open_file(name.c_str(), 0);
     ASSERT_GE(handle, 0) << name;
@@ -162,7 +162,7 @@ TEST(GrowingFolder, OpeningFileAfterFileReadsTheFolderOnceNotAtEveryOpen) {
   }
   EXPECT_LE(machine.dos().folder_reads() - reads_before, 2u);
   // A file made after the last read is still found, and a removed one is not.
-  folder.file("late.gif");
+  folder.write("late.gif");
   const int16_t late = dos::open_file("LATE.GIF", 0);
   EXPECT_GE(late, 0);
   dos::close_file(late);
