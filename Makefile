@@ -35,7 +35,7 @@ test: build
 # renderer loads, leaks too and is unloaded before LeakSanitizer reports, so
 # its leaks cannot be named in a suppression (the normal build tests the GL
 # renderer).
-ASAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+ASAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
