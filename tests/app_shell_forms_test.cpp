@@ -99,7 +99,7 @@ struct Pictures {
     dir.write("pics/a.gif", harness::empty_gif(320, 200));
     dir.write("pics/c.GIF", harness::empty_gif(800, 600));
     dir.write("pics/My Holiday Photo.gif", harness::empty_gif(1024, 768));
-    dir.write("pics/notes.txt", {'n', 'o'});
+    dir.write("pics/notes.txt", "no");
     dir.write("pics/sub/d.gif", harness::empty_gif(1280, 1024));
   }
   // vistaro with the options of a batch run, then `args`.
