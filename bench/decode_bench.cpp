@@ -1,4 +1,4 @@
-// Decoding speed: every image of the benchmark's files (tests/speed_corpus.h)
+// Decoding speed: every image of the benchmark's files (tools/speed_corpus/speed_corpus.h)
 // read by our reader and decoded into the emulated video memory (display_file
 // on the emulated PC, in the mode it chooses), against giflib's DGifSlurp on
 // the same bytes in memory, in one run. Each file is shown one to one in a
@@ -29,7 +29,7 @@
 #include "lzw/lzw.h"
 #include "pc/card.h"
 #include "pc/machine.h"
-#include "speed_corpus.h"
+#include "speed_corpus/speed_corpus.h"
 #include "support/test_host.h"
 #include "video/video.h"
 

@@ -26,7 +26,7 @@
 #include "gif_lzw_test_support.h"
 #include "lzw/lzw.h"
 #include "lzw/lzw_internal.h"
-#include "speed_corpus.h"
+#include "speed_corpus/speed_corpus.h"
 #include "support/harness.h"
 
 namespace {

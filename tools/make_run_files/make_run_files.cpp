@@ -4,7 +4,7 @@
 //   make_run_files large DIR        HUGE.GIF: a 65,535 x 65,535 logical screen
 //                                   with one 64x64 image; BIG4K.GIF: a 4000x3000
 //                                   photo-like picture; SMALL.GIF: 32x24
-//   make_run_files bench DIR        the speed benchmark's files (tests/speed_corpus.h)
+//   make_run_files bench DIR        the speed benchmark's files (tools/speed_corpus/speed_corpus.h)
 //   make_run_files repeat DIR COUNT NAME
 //                                   COUNT copies R0000000.GIF ... of the benchmark's
 //                                   file NAME (e.g. AREAS.GIF), hard links of one
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "gifenc/gifenc.h"
-#include "speed_corpus.h"
+#include "speed_corpus/speed_corpus.h"
 
 namespace {
 
