@@ -5,7 +5,7 @@
 // same run (pixels, palette, size and pHYs identical, both PNGs decoded
 // here); the output text and exit status must match the native run's.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync, mkdirSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -86,11 +86,12 @@ function samePicture(pageBytes, nativeFile, what) {
 }
 
 // --- the native runs -------------------------------------------------------------------
-// Runs the native program in `folder` on `args`; its snapshots go to a fresh folder.
+// Runs the native program in `folder` on `args`; its snapshots go to a fresh folder,
+// which the program makes only with the first picture it saves.
 function nativeRun(name, folder, args) {
   const shots = join(work, `native-${name}`);
   const result = spawnSync(native, ['--display=none', `--snapshot=${shots}`, ...args], { cwd: folder, input: '' });
-  const pictures = readdirSync(shots).filter((f) => f.endsWith('.png')).sort().map((f) => join(shots, f));
+  const pictures = (existsSync(shots) ? readdirSync(shots) : []).filter((f) => f.endsWith('.png')).sort().map((f) => join(shots, f));
   return { text: result.stdout.toString('latin1'), status: result.status, pictures };
 }
 function folderOf(name, files) {
