@@ -1,4 +1,4 @@
-// The file loop: the specification's drive and directory, the options, the
+// The file loop: the filespec's drive and directory, the options, the
 // pause between files and the rolling restart.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

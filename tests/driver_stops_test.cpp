@@ -38,7 +38,7 @@ TEST(UsageStop, NoArgumentOrAFirstArgumentBeginningWithAQuestionMark) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(after_banner(o), kUsage);
     EXPECT_TRUE(o.calls_of(0x10).empty()) << "nothing is changed, so nothing is restored";
-    EXPECT_TRUE(o.calls_of(0x21, 0x4E00).empty()) << "such a specification is never searched";
+    EXPECT_TRUE(o.calls_of(0x21, 0x4E00).empty()) << "such a filespec is never searched";
   }
 }
 

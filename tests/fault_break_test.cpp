@@ -62,7 +62,7 @@ bool done_call(const harness::Outcome& before_break, uint16_t ax, const std::str
 // The handler is in place once its installing call has done its work.
 bool handler_installed(const harness::Outcome& before_break) { return done_call(before_break, 0x2523); }
 
-// Whether the specification's directory on D: was entered before the break.
+// Whether the filespec's directory on D: was entered before the break.
 bool entered_pics(const harness::Outcome& before_break) { return done_call(before_break, 0x3B00, "\\PICS"); }
 
 // What must hold after a Ctrl-Break at any point. Returns whether the

@@ -1,5 +1,5 @@
 // The run that the fault tables inject their faults into: three files on
-// drive D: in \PICS, shown from C:\START with the specification D:\PICS\*.GIF,
+// drive D: in \PICS, shown from C:\START with the filespec D:\PICS\*.GIF,
 // so that a stop has a drive, a directory and Ctrl-Break checking to put
 // back. The files hold several images, global and local colour tables and an
 // interlaced image, and the third is larger than the smallest read buffer.
@@ -131,7 +131,7 @@ inline Events from_last_text_mode(const Events& events) {
 }
 
 // Text mode, Ctrl-Break checking, the starting drive and directory as found;
-// drive D keeps the directory the specification made current.
+// drive D keeps the directory the filespec made current.
 inline void expect_state_as_found(const harness::Outcome& o, uint8_t break_check, bool entered_pics = true) {
   EXPECT_EQ(o.mode, 3);
   EXPECT_FALSE(o.graphics);

@@ -321,6 +321,8 @@ const char* host_help_text() {
          "  --help, -h             this text\n"
          "  --version              the version\n"
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
+         "                         (numbering goes on after the highest file there,\n"
+         "                         none is replaced; DIR/index.tsv names each picture)\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"
          "  --adapter=NAME         a card profile by name (--adapter=list shows them),\n"

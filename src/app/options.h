@@ -1,6 +1,6 @@
 // The host command line: machine options (before and after the DOS command
-// line), then the DOS command line built from the rest: one file
-// specification as typed, several host files through a drive of their own,
+// line), then the DOS command line built from the rest: one filespec
+// as typed, several host files through a drive of their own,
 // or a host directory's GIF files.
 #pragma once
 
