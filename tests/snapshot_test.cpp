@@ -83,6 +83,13 @@ Png read_png(const std::string& path) {
 
 using TempFolder = harness::TempDir;
 
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void set_dac_entry(Bios& bios, uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   uint8_t* table = pc::program_data(0x4000);
   table[0] = r;
@@ -102,9 +109,9 @@ TEST(Snapshot, Mode13hPictureWithPaletteAndTallPixels) {
   screen[199 * 320 + 319] = 200;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("a.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.path(), "a-", 1, 1});
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.at("a.png"));
+  const Png png = read_png(folder.at("a-0001.png"));
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 200u);
   EXPECT_EQ(png.bit_depth, 8);
@@ -145,9 +152,9 @@ TEST(Snapshot, VesaModeRowsComeFromBytesPerLine) {
   memory[49 * 128 + 99] = 11;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("b.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.path(), "b-", 1, 1});
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.at("b.png"));
+  const Png png = read_png(folder.at("b-0001.png"));
   EXPECT_EQ(png.width, 100u);
   EXPECT_EQ(png.height, 50u);
   EXPECT_EQ(png.phys_x, 1u);
@@ -167,9 +174,9 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
   window_span(0xA000)[62464] = 42;
   TempFolder folder;
   std::string error;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("c.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.path(), "c-", 1, 1});
   ASSERT_TRUE(written.ok) << written.error;
-  const Png png = read_png(folder.at("c.png"));
+  const Png png = read_png(folder.at("c-0001.png"));
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 480u);
   ASSERT_EQ(png.rows.size(), 480u);
@@ -180,21 +187,27 @@ TEST(Snapshot, PixelsInLaterBanksAppear) {
 TEST(Snapshot, TextModeIsNotWritten) {
   Bios bios;
   TempFolder folder;
-  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), folder.at("t.png")).ok);
-  EXPECT_FALSE(fs::exists(folder.at("t.png")));
+  EXPECT_FALSE(frontend::write_png_snapshot(bios.adapter(), {folder.path(), "t-", 1, 1}).ok);
+  EXPECT_FALSE(fs::exists(folder.at("t-0001.png")));
 }
 
 TEST(Snapshot, UnwritableFolderFailsWithoutLeavingAFile) {
   Bios bios;
   bios.set_mode(0x13);
   TempFolder folder;
-  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at("missing/x.png"));
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.at("missing"), "", 7, 9});
   EXPECT_FALSE(written.ok);
+  EXPECT_FALSE(written.every_name_taken);
   EXPECT_EQ(written.error, std::strerror(ENOENT));
+  EXPECT_EQ(written.number, 7u) << "the first number is the one named";
+  EXPECT_EQ(written.path, folder.at("missing/0007.png"));
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST(Snapshot, AnExistingFileOrLinkIsNeverReplacedNorFollowed) {
+// 0001.png a link to a file of the user's, 0002.png that file's copy, 0003.png
+// a folder: each is stepped over, the picture is written once under 0004.png,
+// and no temporary file is left.
+TEST(Snapshot, AnExistingFileLinkOrFolderIsNeverReplacedNorFollowed) {
   Bios bios;
   bios.set_mode(0x13);
   TempFolder folder;
@@ -204,15 +217,22 @@ TEST(Snapshot, AnExistingFileOrLinkIsNeverReplacedNorFollowed) {
     std::fputs("precious\n", mine);
     std::fclose(mine);
   }
-  fs::create_symlink(folder.at("victim"), folder.at("link.png"));
-  fs::copy_file(folder.at("victim"), folder.at("taken.png"));
-  for (const char* name : {"link.png", "taken.png"}) {
-    const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), folder.at(name));
-    EXPECT_FALSE(written.ok) << name;
-    EXPECT_TRUE(written.name_taken) << name;
-  }
-  EXPECT_TRUE(fs::is_symlink(folder.at("link.png")));
-  for (const char* name : {"victim", "taken.png"}) {
+  fs::create_symlink(folder.at("victim"), folder.at("0001.png"));
+  fs::copy_file(folder.at("victim"), folder.at("0002.png"));
+  fs::create_directory(folder.at("0003.png"));
+  const frontend::PngWrite all_taken = frontend::write_png_snapshot(bios.adapter(), {folder.path(), "", 1, 3});
+  EXPECT_FALSE(all_taken.ok);
+  EXPECT_TRUE(all_taken.every_name_taken);
+  EXPECT_EQ(all_taken.number, 3u);
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.path() + "/", "", 1, 9999});
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.number, 4u);
+  EXPECT_EQ(written.path, folder.at("0004.png")) << "one slash between the folder and the name";
+  EXPECT_EQ(read_png(folder.at("0004.png")).width, 320u);
+  EXPECT_TRUE(fs::is_symlink(folder.at("0001.png")));
+  EXPECT_TRUE(fs::is_directory(folder.at("0003.png")));
+  EXPECT_TRUE(fs::is_empty(folder.at("0003.png")));
+  for (const char* name : {"victim", "0002.png"}) {
     std::FILE* in = std::fopen(folder.at(name).c_str(), "r");
     ASSERT_NE(in, nullptr);
     char line[32] = "";
@@ -220,7 +240,23 @@ TEST(Snapshot, AnExistingFileOrLinkIsNeverReplacedNorFollowed) {
     std::fclose(in);
     EXPECT_STREQ(line, "precious\n") << name;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3) << "no file left over";
+  EXPECT_EQ(files_in(folder.path()),
+            (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "0004.png", "victim"}))
+      << "no file left over";
+}
+
+// The screenshots' names: a prefix, and the first free number from 1.
+TEST(Snapshot, APrefixedNameTakesTheFirstFreeNumber) {
+  Bios bios;
+  bios.set_mode(0x13);
+  TempFolder folder;
+  folder.write("vistaro-0001.png", "mine");
+  folder.write("0002.png", "another series");
+  const frontend::PngWrite written = frontend::write_png_snapshot(bios.adapter(), {folder.path(), "vistaro-", 1, 9999});
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.path, folder.at("vistaro-0002.png"));
+  EXPECT_EQ(read_png(written.path).height, 200u);
+  EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0002.png", "vistaro-0001.png", "vistaro-0002.png"}));
 }
 
 // A host that records what reaches it through the snapshot host.
@@ -238,13 +274,6 @@ class RecordingHost : public pc::Host {
   uint32_t slept = 0, tones = 0;
   int modes = 0, refreshes = 0, pauses = 0;
 };
-
-std::vector<std::string> files_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(SnapshotHost, WritesAPictureAtEachPauseWithAChangedScreen) {
   Bios bios;

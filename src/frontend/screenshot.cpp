@@ -1,10 +1,5 @@
 #include "frontend/screenshot.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -14,28 +9,11 @@ namespace frontend {
 
 namespace {
 
-// The picture goes to a temporary name first and is then linked to the
-// first free number: link() never replaces a file that appeared meanwhile.
 Screenshot save_in(const pc::Adapter& adapter, const std::string& folder) {
-  const std::string temporary = folder + "/.vistaro-screenshot-" + std::to_string(getpid()) + ".png";
-  const PngWrite written = write_png_snapshot(adapter, temporary);
-  if (!written.ok) return {{}, folder + ": " + written.error};
-  Screenshot result{{}, folder + ": every name up to vistaro-9999.png is taken"};
-  for (int n = 1; n <= 9999; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/vistaro-%04d.png", n);
-    const std::string path = folder + name;
-    if (link(temporary.c_str(), path.c_str()) == 0) {
-      result = {path, {}};
-      break;
-    }
-    if (errno != EEXIST) {
-      result = {{}, folder + ": " + std::strerror(errno)};
-      break;
-    }
-  }
-  unlink(temporary.c_str());
-  return result;
+  const PngWrite written = write_png_snapshot(adapter, NumberedNames{folder, "vistaro-", 1, 9999});
+  if (written.ok) return {written.path, {}};
+  if (written.every_name_taken) return {{}, folder + ": every name up to vistaro-9999.png is taken"};
+  return {{}, folder + ": " + written.error};
 }
 
 }  // namespace

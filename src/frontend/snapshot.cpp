@@ -58,11 +58,15 @@ mode_t new_file_mode() {
   return mode;
 }
 
-// Renames without replacing; where the file system cannot do that in one
-// step, a hard link (which fails on an existing name) and an unlink.
-int rename_without_replacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+// Renames without replacing. Where the file system cannot do that in one
+// step (`can_rename` then turns false for the names after it), a hard link,
+// which fails on an existing name, and an unlink. 0 or errno.
+int rename_without_replacing(const std::string& from, const std::string& to, bool* can_rename) {
+  if (*can_rename) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    *can_rename = false;
+  }
   if (link(from.c_str(), to.c_str()) != 0) return errno;
   unlink(from.c_str());
   return 0;
@@ -110,17 +114,24 @@ bool write_png_file(const pc::Adapter& adapter, PngFailure* failure) {
 
 }  // namespace
 
-PngWrite write_png_snapshot(const pc::Adapter& adapter, const std::string& path) {
+std::string NumberedNames::path_of(uint32_t number) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(number));
+  if (folder.empty()) return prefix + name;
+  return folder + (folder.back() == '/' ? "" : "/") + prefix + name;
+}
+
+PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names) {
   PngWrite result;
+  result.number = names.first;
+  result.path = names.path_of(names.first);
   if (!adapter.graphics()) {
     result.error = "the screen is in text mode";
     return result;
   }
-  // A hidden name that cannot exist yet: ".0001.png-XXXXXX.part" beside the picture.
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "." + name + "-XXXXXX.part";
+  // A hidden name that cannot exist yet: ".0001.png-XXXXXX.part" beside the pictures.
+  const size_t slash = result.path.rfind('/');
+  std::string temporary = result.path.substr(0, slash + 1) + "." + result.path.substr(slash + 1) + "-XXXXXX.part";
   const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
   if (fd < 0) {
     result.error = std::strerror(errno);
@@ -139,10 +150,19 @@ PngWrite write_png_snapshot(const pc::Adapter& adapter, const std::string& path)
     result.ok = false;
   }
   if (result.ok) {
-    if (const int error = rename_without_replacing(temporary, path); error != 0) {
-      result.ok = false;
-      result.name_taken = error == EEXIST;
-      result.error = std::strerror(error);
+    result.ok = false;
+    result.every_name_taken = true;
+    result.error = std::strerror(EEXIST);
+    bool can_rename = true;
+    for (uint32_t number = names.first; number >= names.first && number <= names.last; ++number) {
+      result.number = number;
+      result.path = names.path_of(number);
+      const int error = rename_without_replacing(temporary, result.path, &can_rename);
+      if (error == EEXIST) continue;
+      result.every_name_taken = false;
+      result.ok = error == 0;
+      result.error = error == 0 ? std::string() : std::strerror(error);
+      break;
     }
   }
   if (!result.ok) unlink(temporary.c_str());

@@ -13,18 +13,34 @@ class Adapter;
 
 namespace frontend {
 
+// Numbered picture names in a folder: `folder`/`prefix`NNNN.png (four
+// digits at least) for the numbers `first` to `last`.
+struct NumberedNames {
+  std::string folder;  // empty for the current folder
+  std::string prefix;  // "" for 0001.png, "vistaro-" for vistaro-0001.png
+  uint32_t first = 1;
+  uint32_t last = 9999;
+  std::string path_of(uint32_t number) const;
+};
+
 // What writing a picture gave.
 struct PngWrite {
   bool ok = false;
-  bool name_taken = false;  // `path` exists already (and was left alone)
-  std::string error;        // why it failed, errno's text where there is one
+  // The number it was saved under; on a failure, the number it was being
+  // written for (every name before it was taken).
+  uint32_t number = 0;
+  std::string path;               // the name of `number`
+  bool every_name_taken = false;  // each of the names exists already (and was left alone)
+  std::string error;              // why it failed, errno's text where there is one
 };
 
-// Writes the picture to `path`, never replacing an existing file and never
-// following a link: the picture goes to a fresh temporary file beside it
-// (created exclusively) and is then renamed to `path` only if that name is
-// free. A failed write leaves no file behind. Fails in text mode too.
-PngWrite write_png_snapshot(const pc::Adapter& adapter, const std::string& path);
+// Writes the picture under the first of `names` that is free, never
+// replacing an existing file and never following a link: the picture is
+// written once, to a fresh temporary file beside the names (created
+// exclusively), which is then renamed to the first free name by a rename
+// that fails on an existing one. A failed write leaves no file behind.
+// Fails in text mode too.
+PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names);
 
 // A hash of what the screen shows: mode, geometry, DAC and visible pixels.
 uint64_t shown_screen_hash(const pc::Adapter& adapter);

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kIndexName = "index.tsv";
 // A name that was taken between the look at the folder and the rename is
 // skipped; this many in a row mean something else is going on.
-constexpr int kTakenRetries = 1000;
+constexpr uint32_t kTakenRetries = 1000;
 
 // The number of "NNNN.png" (four or more digits), else 0.
 uint32_t picture_number(const char* name) {
@@ -75,12 +75,8 @@ void report(const std::string& what, const std::string& path, const std::string&
 }  // namespace
 
 SnapshotFolder::SnapshotFolder(std::string directory) : directory_(std::move(directory)) {
-  index_path_ = path_of(kIndexName);
-}
-
-std::string SnapshotFolder::path_of(const char* name) const {
-  if (directory_.empty() || directory_.back() == '/') return directory_ + name;
-  return directory_ + "/" + name;
+  index_path_ =
+      directory_.empty() || directory_.back() == '/' ? directory_ + kIndexName : directory_ + "/" + kIndexName;
 }
 
 bool SnapshotFolder::prepare() {
@@ -140,33 +136,33 @@ bool SnapshotFolder::save(const pc::Adapter& adapter, const ShownFile& shown) {
     ++failed_;
     return false;
   }
-  for (int attempt = 0; attempt < kTakenRetries; ++attempt) {
-    char name[32];
-    const uint32_t number = next_++;
-    std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(number));
-    const std::string path = path_of(name);
-    const PngWrite written = write_png_snapshot(adapter, path);
-    if (written.name_taken) continue;
-    if (!written.ok) {
-      report("write the snapshot", path, written.error);
-      ++failed_;
-      return false;
-    }
-    ++written_;
-    char tail[48];
-    std::snprintf(tail, sizeof tail, "\t%Xh\t%ux%u\n", static_cast<unsigned>(adapter.mode()),
-                  static_cast<unsigned>(adapter.width()), static_cast<unsigned>(adapter.height()));
-    const std::string line = std::string(name, std::strlen(name) - 4) + "\t" + escaped(shown.dos_name) + "\t" +
-                             escaped(shown.host_path) + tail;
-    if (!append_to_index(line)) {
-      ++failed_;
-      return false;
-    }
-    return true;
+  const PngWrite written =
+      write_png_snapshot(adapter, NumberedNames{directory_, "", next_, next_ + (kTakenRetries - 1)});
+  // The number is used, whether its picture was written or not.
+  next_ = written.number + 1;
+  if (written.every_name_taken) {
+    report("write the snapshot", directory_, "every name tried was taken");
+    ++failed_;
+    return false;
   }
-  report("write the snapshot", directory_, "every name tried was taken");
-  ++failed_;
-  return false;
+  if (!written.ok) {
+    report("write the snapshot", written.path, written.error);
+    ++failed_;
+    return false;
+  }
+  ++written_;
+  char tail[48];
+  std::snprintf(tail, sizeof tail, "\t%Xh\t%ux%u\n", static_cast<unsigned>(adapter.mode()),
+                static_cast<unsigned>(adapter.width()), static_cast<unsigned>(adapter.height()));
+  char number[16];
+  std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(written.number));
+  const std::string line =
+      std::string(number) + "\t" + escaped(shown.dos_name) + "\t" + escaped(shown.host_path) + tail;
+  if (!append_to_index(line)) {
+    ++failed_;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace frontend

@@ -49,7 +49,6 @@ class SnapshotFolder {
   // Creates the folder and finds where numbering goes on; once it worked.
   bool prepare();
   bool append_to_index(const std::string& line);
-  std::string path_of(const char* name) const;
 
   std::string directory_;
   std::string index_path_;
