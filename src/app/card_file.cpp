@@ -2,11 +2,13 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -30,66 +32,55 @@ class CardFileReader {
   explicit CardFileReader(std::string name) : name_(std::move(name)) {}
 
   CardFile read(const toml::table& top) {
-    CardFile result;
-    Card card;
-    card.mode_list.clear();
-    card.mode_records.clear();
-    std::optional<std::vector<uint16_t>> listed;
-    const toml::array* modes = nullptr;
+    using Reader = CardFileReader;
+    using Node = toml::node;
+    using Name = std::string;
+    // The card's fields: each reads its value, with its range or shape, into its place.
+    static constexpr struct {
+      const char* name;
+      void (*read)(Reader&, const Node&, const Name&);
+    } kCardFields[] = {
+        {"description", [](Reader& r, const Node& n, const Name& f) { r.result_.description = r.text(n, f, 200); }},
+        {"vbe", [](Reader& r, const Node& n, const Name& f) { r.card_.has_vbe = r.boolean(n, f); }},
+        {"vbe_version", [](Reader& r, const Node& n, const Name& f) { r.card_.vbe_version = r.version(n, f); }},
+        {"oem_string",
+         [](Reader& r, const Node& n, const Name& f) { r.card_.oem_string = r.text(n, f, pc::kRomOemStringMax); }},
+        {"video_memory", [](Reader& r, const Node& n, const Name& f) { r.card_.video_memory_bytes = r.size(n, f); }},
+        {"capabilities",
+         [](Reader& r, const Node& n, const Name& f) {
+           r.card_.capabilities = static_cast<uint32_t>(r.integer(n, f, 0, 0xFFFFFFFF));
+         }},
+        {"mode_list_in", [](Reader& r, const Node& n, const Name& f) { r.card_.list_place = r.list_place(n, f); }},
+        {"mode_list", [](Reader& r, const Node& n, const Name& f) { r.listed_ = r.mode_list(n, f); }},
+        {"mode", [](Reader& r, const Node& n, const Name& f) { r.modes_ = r.tables(n, f); }},
+    };
+    card_.mode_list.clear();
+    card_.mode_records.clear();
     for (const auto& [key, node] : top) {
       const std::string field(key.str());
-      if (field == "description") {
-        result.description = text(node, field, 200);
-      } else if (field == "vbe") {
-        if (!node.is_boolean()) fail(node, field, "true or false");
-        card.has_vbe = node.as_boolean()->get();
-      } else if (field == "vbe_version") {
-        card.vbe_version = version(node, field);
-      } else if (field == "oem_string") {
-        card.oem_string = text(node, field, pc::kRomOemStringMax);
-      } else if (field == "video_memory") {
-        const std::optional<uint32_t> bytes =
-            node.is_string() ? pc::parse_memory_size(node.as_string()->get()) : std::nullopt;
-        if (!bytes) fail(node, field, "a size such as \"256K\", \"512K\", \"1M\", \"2M\" or \"4M\"");
-        card.video_memory_bytes = *bytes;
-      } else if (field == "capabilities") {
-        card.capabilities = static_cast<uint32_t>(integer(node, field, 0, 0xFFFFFFFF));
-      } else if (field == "mode_list_in") {
-        const std::string place = node.is_string() ? std::string(node.as_string()->get()) : "";
-        if (place == "rom")
-          card.list_place = Card::ListPlace::rom;
-        else if (place == "controller-record")
-          card.list_place = Card::ListPlace::controller_record;
-        else
-          fail(node, field, "\"rom\" or \"controller-record\"");
-      } else if (field == "mode_list") {
-        listed = mode_list(node, field);
-      } else if (field == "mode") {
-        modes = node.as_array();
-        if (modes == nullptr) fail(node, field, "[[mode]] tables");
-      } else {
-        fail(key.source(), field, "not a field of a card file");
-      }
+      const auto* known =
+          std::find_if(std::begin(kCardFields), std::end(kCardFields), [&](const auto& f) { return field == f.name; });
+      if (known == std::end(kCardFields)) fail(key.source(), field, "not a field of a card file");
+      known->read(*this, node, field);
     }
     std::vector<uint16_t> in_order;
-    if (modes != nullptr) {
-      for (const toml::node& element : *modes) {
+    if (modes_ != nullptr) {
+      for (const toml::node& element : *modes_) {
         const toml::table* table = element.as_table();
         if (table == nullptr) fail(element, "mode", "[[mode]] tables");
-        const uint16_t number = mode(*table, card, result);
-        in_order.push_back(number);
+        in_order.push_back(mode(*table));
       }
     }
-    card.mode_list = listed ? *listed : in_order;
-    const size_t room = card.list_place == Card::ListPlace::controller_record
+    card_.mode_list = listed_ ? *listed_ : in_order;
+    const size_t room = card_.list_place == Card::ListPlace::controller_record
                             ? (256 - pc::vbe_info::kListInRecord) / 2 - 1
                             : (0x10000 - pc::kRomModeListOffset) / 2 - 1;
-    if (card.mode_list.size() > room) {
+    if (card_.mode_list.size() > room) {
       fail(top.source(), "mode_list", "at most " + std::to_string(room) + " modes fit where the list lies");
     }
-    card.mode_list.push_back(0xFFFF);
-    result.card = std::move(card);
-    return result;
+    card_.mode_list.push_back(0xFFFF);
+    result_.card = std::move(card_);
+    return std::move(result_);
   }
 
   [[noreturn]] void fail(const toml::source_region& where, const std::string& field, const std::string& what) {
@@ -118,6 +109,31 @@ class CardFileReader {
     return value;
   }
 
+  bool boolean(const toml::node& node, const std::string& field) {
+    if (!node.is_boolean()) fail(node, field, "true or false");
+    return node.as_boolean()->get();
+  }
+
+  uint32_t size(const toml::node& node, const std::string& field) {
+    const std::optional<uint32_t> bytes =
+        node.is_string() ? pc::parse_memory_size(node.as_string()->get()) : std::nullopt;
+    if (!bytes) fail(node, field, "a size such as \"256K\", \"512K\", \"1M\", \"2M\" or \"4M\"");
+    return *bytes;
+  }
+
+  Card::ListPlace list_place(const toml::node& node, const std::string& field) {
+    const std::string place = node.is_string() ? std::string(node.as_string()->get()) : "";
+    if (place == "rom") return Card::ListPlace::rom;
+    if (place == "controller-record") return Card::ListPlace::controller_record;
+    fail(node, field, "\"rom\" or \"controller-record\"");
+  }
+
+  const toml::array* tables(const toml::node& node, const std::string& field) {
+    const toml::array* array = node.as_array();
+    if (array == nullptr) fail(node, field, "[[mode]] tables");
+    return array;
+  }
+
   // "1.2" (major.minor) or the BCD word itself (0x0102).
   uint16_t version(const toml::node& node, const std::string& field) {
     if (node.is_integer()) return static_cast<uint16_t>(integer(node, field, 0, 0xFFFF));
@@ -143,34 +159,36 @@ class CardFileReader {
     return numbers;
   }
 
-  uint16_t mode(const toml::table& table, Card& card, CardFile& result) {
+  uint16_t mode(const toml::table& table) {
     using namespace pc::mode_info;
     struct Field {
       const char* name;
       int offset;
       int bytes;  // 1 or 2
+      int64_t low, high;
       int64_t initial;
     };
-    // The record fields a file may set, with the values a field left out takes.
+    // The record fields a file may set, their ranges, and the values a field
+    // left out takes.
     static constexpr Field kFields[] = {
-        {"mode_attributes", kModeAttributes, 2, 0x1B},
-        {"win_a_attributes", kWinAAttributes, 1, 0x07},
-        {"win_b_attributes", kWinBAttributes, 1, 0x00},
-        {"win_granularity", kWinGranularity, 2, 64},
-        {"win_size", kWinSize, 2, 64},
-        {"win_a_segment", kWinASegment, 2, 0xA000},
-        {"win_b_segment", kWinBSegment, 2, 0x0000},
-        {"bytes_per_scan_line", kBytesPerScanLine, 2, -1},  // from the resolution and the pixel format
-        {"x_resolution", kXResolution, 2, -1},
-        {"y_resolution", kYResolution, 2, -1},
-        {"x_char_size", kXCharSize, 1, 8},
-        {"y_char_size", kYCharSize, 1, 16},
-        {"number_of_planes", kNumberOfPlanes, 1, 1},
-        {"bits_per_pixel", kBitsPerPixel, 1, 8},
-        {"number_of_banks", kNumberOfBanks, 1, 1},
-        {"memory_model", kMemoryModel, 1, 4},
-        {"bank_size", kBankSize, 1, 0},
-        {"number_of_image_pages", kNumberOfImagePages, 1, -1},  // from the memory
+        {"mode_attributes", kModeAttributes, 2, 0, 0xFFFF, 0x1B},
+        {"win_a_attributes", kWinAAttributes, 1, 0, 0xFF, 0x07},
+        {"win_b_attributes", kWinBAttributes, 1, 0, 0xFF, 0x00},
+        {"win_granularity", kWinGranularity, 2, 0, 0xFFFF, 64},
+        {"win_size", kWinSize, 2, 0, 0xFFFF, 64},
+        {"win_a_segment", kWinASegment, 2, 0, 0xFFFF, 0xA000},
+        {"win_b_segment", kWinBSegment, 2, 0, 0xFFFF, 0x0000},
+        {"bytes_per_scan_line", kBytesPerScanLine, 2, 0, 0xFFFF, -1},  // from the resolution and the pixel format
+        {"x_resolution", kXResolution, 2, 1, 4096, -1},
+        {"y_resolution", kYResolution, 2, 1, 4096, -1},
+        {"x_char_size", kXCharSize, 1, 0, 0xFF, 8},
+        {"y_char_size", kYCharSize, 1, 0, 0xFF, 16},
+        {"number_of_planes", kNumberOfPlanes, 1, 0, 0xFF, 1},
+        {"bits_per_pixel", kBitsPerPixel, 1, 0, 0xFF, 8},
+        {"number_of_banks", kNumberOfBanks, 1, 0, 0xFF, 1},
+        {"memory_model", kMemoryModel, 1, 0, 0xFF, 4},
+        {"bank_size", kBankSize, 1, 0, 0xFF, 0},
+        {"number_of_image_pages", kNumberOfImagePages, 1, 0, 0xFF, -1},  // from the memory
     };
     std::map<std::string, int64_t> given;
     std::optional<int64_t> number;
@@ -181,20 +199,17 @@ class CardFileReader {
         number = integer(node, field, 0, 0x7FFF);
         continue;
       }
-      const Field* known = nullptr;
-      for (const Field& f : kFields)
-        if (name == f.name) known = &f;
-      if (known == nullptr) fail(key.source(), field, "not a field of a mode record");
-      const int64_t high = known->bytes == 1 ? 0xFF : 0xFFFF;
-      const int64_t low = (name == "x_resolution" || name == "y_resolution") ? 1 : 0;
-      given[name] = integer(node, field, low, name == "x_resolution" || name == "y_resolution" ? 4096 : high);
+      const Field* known =
+          std::find_if(std::begin(kFields), std::end(kFields), [&](const Field& f) { return name == f.name; });
+      if (known == std::end(kFields)) fail(key.source(), field, "not a field of a mode record");
+      given[name] = integer(node, field, known->low, known->high);
     }
     if (!number) fail(table.source(), "mode.number", "every mode needs its number");
     for (const char* needed : {"x_resolution", "y_resolution"}) {
       if (!given.count(needed)) fail(table.source(), std::string("mode.") + needed, "every mode needs its resolution");
     }
     const auto mode_number = static_cast<uint16_t>(*number);
-    if (card.mode_records.count(mode_number)) {
+    if (card_.mode_records.count(mode_number)) {
       fail(table.source(), "mode.number", "a second mode " + hex(mode_number) + " (each number once)");
     }
     VbeRecord record{};
@@ -218,9 +233,9 @@ class CardFileReader {
       pc::set_record_word(record, kBytesPerScanLine, static_cast<uint16_t>(bytes));
     }
     if (given.count("number_of_image_pages")) {
-      result.image_pages[mode_number] = static_cast<uint8_t>(given["number_of_image_pages"]);
+      result_.image_pages[mode_number] = static_cast<uint8_t>(given["number_of_image_pages"]);
     }
-    card.mode_records[mode_number] = record;
+    card_.mode_records[mode_number] = record;
     return mode_number;
   }
 
@@ -231,6 +246,10 @@ class CardFileReader {
   }
 
   std::string name_;
+  Card card_;
+  CardFile result_;
+  std::optional<std::vector<uint16_t>> listed_;
+  const toml::array* modes_ = nullptr;
 };
 
 CardFile refused(std::string message) {
