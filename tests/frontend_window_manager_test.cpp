@@ -142,17 +142,17 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
   chmod((dir_ / "pictures").c_str(), 0755);
 }
 
-// Maximised (or made full screen by the window manager), then a mode of
-// another shape: the picture is fitted and centred in the window it has,
-// with black on both sides. Un-maximised, the window takes the new mode's
-// size (1280x1024 once fits 1920x1080 with the frame).
+// Maximised (or made full screen by the window manager, not by F11), then a
+// mode of another shape: the picture is fitted and centred in the window it
+// has, with black on both sides. Back from the window manager's state, the
+// window takes the new mode's windowed size (1280x1024 once fits 1920x1080
+// with the frame), as after F11, not the size it had before.
 TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
   const struct {
     const char* how;
     const char* state;
-    bool back_at_new_size;
-  } cases[] = {{"maximized_vert,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ", true},
-               {"fullscreen", "_NET_WM_STATE_FULLSCREEN", false}};
+  } cases[] = {{"maximized_vert,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+               {"fullscreen", "_NET_WM_STATE_FULLSCREEN"}};
   sequence({{320, 200}, {1280, 1024}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -174,15 +174,13 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
     EXPECT_EQ(dump->width, number(big, "w"));
     EXPECT_EQ(dump->at(4, dump->height / 2), (Rgb{0, 0, 0})) << "black to the left";
     EXPECT_EQ(dump->at(dump->width - 5, dump->height / 2), (Rgb{0, 0, 0})) << "black to the right";
-    if (c.back_at_new_size) {
-      x("wmctrl -i -r " + window + " -b remove," + c.how);
-      const auto back = wait_for(window, [&](const auto& f) {
-        return field(f, "states").find(c.state) == std::string::npos && number(f, "w") == 1280 &&
-               number(f, "h") == 1024;
-      });
-      EXPECT_EQ(number(back, "w"), 1280);
-      EXPECT_EQ(number(back, "h"), 1024);
-    }
+    x("wmctrl -i -r " + window + " -b remove," + c.how);
+    const auto back = wait_for(window, [&](const auto& f) {
+      return field(f, "states").find(c.state) == std::string::npos && number(f, "w") == 1280 && number(f, "h") == 1024;
+    });
+    EXPECT_EQ(field(back, "states").find(c.state), std::string::npos);
+    EXPECT_EQ(number(back, "w"), 1280);
+    EXPECT_EQ(number(back, "h"), 1024);
     x("xdotool key --window " + window + " Return");
     int status = -1;
     ASSERT_TRUE(child->wait(&status, 60));

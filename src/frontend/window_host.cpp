@@ -122,6 +122,7 @@ void WindowHost::close_window() {
   screen_w_ = screen_h_ = sharp_w_ = sharp_h_ = 0;
   shown_w_ = shown_h_ = 0;
   size_pending_ = false;
+  covered_display_ = false;
   uploaded_ = false;
   keys_.clear();
 }
@@ -159,10 +160,21 @@ void WindowHost::size_window_for_mode() {
   apply_windowed_size();
 }
 
+bool WindowHost::covers_display() {
+  if (window_ == nullptr) return false;
+  SDL_Rect bounds{0, 0, 0, 0};
+  if (sdl().GetDisplayBounds(std::max(0, sdl().GetWindowDisplayIndex(window_)), &bounds) != 0) return false;
+  int x = 0, y = 0, w = 0, h = 0;
+  sdl().GetWindowPosition(window_, &x, &y);
+  sdl().GetWindowSize(window_, &w, &h);
+  return x == bounds.x && y == bounds.y && w == bounds.w && h == bounds.h;
+}
+
 void WindowHost::apply_windowed_size() {
   if (!size_pending_ || window_ == nullptr) return;
   const Uint32 flags = sdl().GetWindowFlags(window_);
   if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN)) != 0) return;
+  if (covers_display()) return;  // full screen by the window manager
   size_pending_ = false;
   if (user_sized_) return;  // the user's size stays; the picture is fitted into it
   const Size want = windowed_size();
@@ -371,15 +383,22 @@ void WindowHost::on_window_event(uint8_t event) {
   if (!full_screen_) borders();  // noted while the window manager shows the frame
   switch (event) {
     case SDL_WINDOWEVENT_CLOSE: stop().request(); break;
+    case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       // A size of the window's own while it is neither full screen nor
       // maximised is the user's (back at ours, it is ours again).
       const Uint32 flags = sdl().GetWindowFlags(window_);
-      if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+      const bool covering = covers_display();
+      if (event == SDL_WINDOWEVENT_SIZE_CHANGED && !covering &&
+          (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
         int w = 0, h = 0;
         sdl().GetWindowSize(window_, &w, &h);
         user_sized_ = w != given_.w || h != given_.h;
       }
+      // Full screen ended, by F11 or by the window manager: the window
+      // takes the windowed size of the picture shown now.
+      if (covered_display_ && !covering) apply_windowed_size();
+      covered_display_ = covering;
       break;
     }
     case SDL_WINDOWEVENT_RESTORED:

@@ -61,6 +61,9 @@ class WindowHost : public pc::Host {
   // a minimised, maximised or full-screen window catches up when restored.
   void size_window_for_mode();
   void apply_windowed_size();
+  // Whether the window covers its whole display: full screen, also where the
+  // window manager made it so (which SDL does not report in its flags).
+  bool covers_display();
   void handle_events(int wait_ms);
   void on_window_event(uint8_t event);
   void on_key(int sym, unsigned mod, int scancode);
@@ -93,6 +96,7 @@ class WindowHost : public pc::Host {
   bool size_pending_ = false;      // a mode came while the window could not follow
   Borders borders_{};              // the window manager's frame, once known
   bool user_sized_ = false;        // the user gave the window a size of their own
+  bool covered_display_ = false;   // as covers_display() said at the last move or resize
   std::string title_;              // as last set
   std::string picture_;            // host path of the file the program opened last
   std::string note_;               // shown in the title until note_until_ms_
