@@ -70,32 +70,50 @@ class WindowManager : public WindowFrontEnd {
   }
 };
 
-// Ctrl+F5 saves beside the file DOS opened, whatever spelling reached it:
-// here the short alias of a long folder name and an upper-case file name.
+// Ctrl+F5 saves beside the host file DOS opened (not in the current folder),
+// whatever spelling reached it, says where, and a second one takes the next
+// number.
 TEST_F(WindowManager, AScreenshotIsSavedBesideThePictureAndSaysWhere) {
+  const struct {
+    const char* spelling;
+    std::vector<std::string> (*args)(const fs::path& dir);
+  } cases[] = {
+      {"the short alias of a long folder name and an upper-case file name",
+       [](const fs::path&) { return std::vector<std::string>{"MYPICT~1/QUADS.GIF"}; }},
+      {"a DOS name from the root, with forward slashes and a lower-case drive",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"c:" + (dir / "My Pictures" / "quads.gif").string()};
+       }},
+      {"the DOS command line given as it is",
+       [](const fs::path&) { return std::vector<std::string>{"--command-line=MYPICT~1\\QUADS.GIF"}; }},
+  };
   fs::create_directories(dir_ / "My Pictures");
   write_quadrants((dir_ / "My Pictures" / "quads.gif").string());
-  auto child = start({"MYPICT~1/QUADS.GIF"});
-  const std::string window = window_of(child->pid());
-  ASSERT_FALSE(window.empty()) << err();
-  ASSERT_TRUE(grab_until(window, [](const Dump& d) { return shows_quadrants(d, 4, 3); }));
-  type_keys(window, "ctrl+F5");
-  const fs::path saved = dir_ / "My Pictures" / "vistaro-0001.png";
-  ASSERT_TRUE(eventually([&] { return fs::exists(saved); }, 60)) << err();
-  EXPECT_EQ(png_size(read_file(saved.string())), std::make_pair(320u, 200u));
-  EXPECT_TRUE(eventually([&] { return err().find("screenshot saved as " + saved.string()) != std::string::npos; }))
-      << err();
-  const auto titled = wait_for(window, [&](const auto& f) {
-    return field(f, "title").find("Screenshot saved as " + saved.string()) != std::string::npos;
-  });
-  EXPECT_NE(field(titled, "title").find("Screenshot saved"), std::string::npos) << field(titled, "title");
-  // A second one takes the next number.
-  type_keys(window, "ctrl+F5");
-  EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "My Pictures" / "vistaro-0002.png"); }, 60)) << err();
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
-  EXPECT_EQ(status, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spelling);
+    auto child = start(c.args(dir_));
+    const std::string window = window_of(child->pid());
+    ASSERT_FALSE(window.empty()) << err();
+    ASSERT_TRUE(grab_until(window, [](const Dump& d) { return shows_quadrants(d, 4, 3); }));
+    type_keys(window, "ctrl+F5");
+    const fs::path saved = dir_ / "My Pictures" / "vistaro-0001.png";
+    ASSERT_TRUE(eventually([&] { return fs::exists(saved); }, 60)) << err();
+    EXPECT_EQ(png_size(read_file(saved.string())), std::make_pair(320u, 200u));
+    EXPECT_FALSE(fs::exists(dir_ / "vistaro-0001.png")) << "not in the current folder";
+    EXPECT_TRUE(eventually([&] { return err().find("screenshot saved as " + saved.string()) != std::string::npos; }))
+        << err();
+    const auto titled = wait_for(window, [&](const auto& f) {
+      return field(f, "title").find("Screenshot saved as " + saved.string()) != std::string::npos;
+    });
+    EXPECT_NE(field(titled, "title").find("Screenshot saved"), std::string::npos) << field(titled, "title");
+    type_keys(window, "ctrl+F5");
+    EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "My Pictures" / "vistaro-0002.png"); }, 60)) << err();
+    x("xdotool key --window " + window + " Return");
+    int status = -1;
+    ASSERT_TRUE(child->wait(&status, 60));
+    EXPECT_EQ(status, 0);
+    for (const char* name : {"vistaro-0001.png", "vistaro-0002.png"}) fs::remove(dir_ / "My Pictures" / name);
+  }
 }
 
 // A picture folder that cannot be written: the screenshot goes to the
