@@ -12,51 +12,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "frontend/process.h"
-#include "frontend/x_server.h"
+#include "frontend/x_session.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using frontend_test::Child;
+using frontend_test::Dump;
 using frontend_test::eventually;
+using frontend_test::kShown;
 using frontend_test::read_file;
 using frontend_test::Rgb;
-using frontend_test::Screenshot;
 using frontend_test::shell;
+using frontend_test::write_quadrants;
 using frontend_test::XServer;
 namespace fs = std::filesystem;
 
-// The four colours of the test picture, one per quadrant, and what the DAC
-// makes of them: each component shifted right by 2 into 6 bits, shown as
-// (v << 2) | (v >> 4). Worked by hand:
-//   FF -> 63 -> 255   80 -> 32 -> 130   13 ->  4 ->  16
-//   07 ->  1 ->   4   C9 -> 50 -> 203   55 -> 21 ->  85
-//   3A -> 14 ->  56   1F ->  7 ->  28   EE -> 59 -> 239
-//   A4 -> 41 -> 166   00 ->  0 ->   0
-constexpr uint8_t kFileColours[4][3] = {{0xFF, 0x80, 0x13}, {0x07, 0xC9, 0x55}, {0x3A, 0x1F, 0xEE}, {0xA4, 0xA4, 0x00}};
-constexpr Rgb kShown[4] = {{255, 130, 16}, {4, 203, 85}, {56, 28, 239}, {166, 166, 0}};
 // Sixel gives colours in whole percent: up to 255 / 200 off, and the
 // terminal's own rounding back to 8 bits.
 constexpr int kTolerance = 3;
-
-void write_quadrants(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-  ASSERT_NE(gif, nullptr) << GifErrorString(error);
-  GifColorType colours[4];
-  for (int i = 0; i < 4; ++i) colours[i] = {kFileColours[i][0], kFileColours[i][1], kFileColours[i][2]};
-  ColorMapObject* map = GifMakeMapObject(4, colours);
-  ASSERT_EQ(EGifPutScreenDesc(gif, 320, 200, 2, 0, map), GIF_OK);
-  ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, 320, 200, false, nullptr), GIF_OK);
-  std::vector<GifPixelType> row(320);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) row[size_t(x)] = GifPixelType((y < 100 ? 0 : 2) + (x < 160 ? 0 : 1));
-    ASSERT_EQ(EGifPutLine(gif, row.data(), 320), GIF_OK);
-  }
-  GifFreeMapObject(map);
-  ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
-}
 
 struct Box {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // inclusive
@@ -84,7 +61,7 @@ struct Seen {
   Box quadrant[4], picture, window;
   long other_in_picture = 0;  // pixels inside the picture of none of its colours
 };
-Seen look(const Screenshot& s) {
+Seen look(const Dump& s) {
   Seen seen;
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) {
@@ -132,15 +109,14 @@ class RealTerminal : public ::testing::TestWithParam<Case> {
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
     x_ = std::make_unique<XServer>(1600, 1200);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    dir_ = fs::temp_directory_path() / ("vistaro-xterm-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    temp_.emplace();
+    dir_ = temp_->path();
     write_quadrants((dir_ / "quadrants.gif").string());
   }
   void TearDown() override {
     terminal_.reset();
     x_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    temp_.reset();
   }
   Seen look_now() {
     const auto shot = x_->screenshot();
@@ -150,6 +126,7 @@ class RealTerminal : public ::testing::TestWithParam<Case> {
 
   std::unique_ptr<XServer> x_;
   std::unique_ptr<Child> terminal_;
+  std::optional<harness::TempDir> temp_;
   fs::path dir_;
 };
 

@@ -1,7 +1,9 @@
-// The window tests' X session: an Xvfb of 1920x1080 started with -displayfd
-// (tests run side by side) and openbox on it, stopped when the suite ends;
-// pictures of four coloured quadrants written with giflib; and the ways to
-// look at a window: its state through x_window.py, its pixels through xwd.
+// The X tests' one helper: a private Xvfb started with -displayfd (tests
+// run side by side, each server picks its own display number), its pixels
+// through xwd; pictures of four coloured quadrants written with giflib; and
+// the window tests' session, that server of 1920x1080 with openbox on it,
+// stopped when the suite ends, and the ways to look at a window: its state
+// through x_window.py, its pixels through xwd.
 #pragma once
 
 #include <fcntl.h>
@@ -13,18 +15,20 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frontend/process.h"
+#include "support/temp_dir.h"
 
 namespace frontend_test {
 
 namespace fs = std::filesystem;
 
 struct Rgb {
-  int r, g, b;
+  int r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
 };
 inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
@@ -60,7 +64,8 @@ inline void write_quadrants(const std::string& path, int width = 320, int height
   ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
 }
 
-// An X window dump (xwd) as pixels: the header's fields are big-endian.
+// An X window dump (xwd) of 32-bit pixels with 8 bits per channel: the
+// header's fields are big-endian, the pixels in the dump's byte order.
 struct Dump {
   int width = 0, height = 0;
   std::vector<Rgb> pixels;
@@ -73,20 +78,23 @@ inline std::optional<Dump> parse_xwd(const std::string& bytes) {
   };
   if (bytes.size() < 100) return std::nullopt;
   const uint32_t header_size = u32(0), width = u32(4), height = u32(5), byte_order = u32(7), bits_per_pixel = u32(11),
-                 bytes_per_line = u32(12), red_mask = u32(14), ncolors = u32(19);
-  if (bits_per_pixel != 32 || width == 0 || height == 0) return std::nullopt;
+                 bytes_per_line = u32(12), red_mask = u32(14), green_mask = u32(15), blue_mask = u32(16),
+                 ncolors = u32(19);
+  if (bits_per_pixel != 32 || width == 0 || height == 0 || red_mask != 0xFF0000 || green_mask != 0xFF00 ||
+      blue_mask != 0xFF)
+    return std::nullopt;
   const size_t data = header_size + size_t(ncolors) * 12;
-  if (bytes.size() < data + size_t(bytes_per_line) * height) return std::nullopt;
+  if (bytes_per_line < width * 4 || bytes.size() < data + size_t(bytes_per_line) * height) return std::nullopt;
   Dump d;
   d.width = int(width);
   d.height = int(height);
   d.pixels.resize(size_t(width) * height);
   for (uint32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(bytes.data()) + data + size_t(y) * bytes_per_line;
     for (uint32_t x = 0; x < width; ++x) {
-      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + data + size_t(y) * bytes_per_line + x * 4;
+      const unsigned char* p = row + x * 4;
       const uint32_t v = byte_order == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
                                          : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-      if (red_mask != 0xFF0000) return std::nullopt;
       d.pixels[size_t(y) * width + x] = {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
     }
   }
@@ -122,18 +130,22 @@ inline void stop_process(pid_t* pid) {
   *pid = -1;
 }
 
-class WindowFrontEnd : public ::testing::Test {
- protected:
-  // An X server of its own, and a window manager on it once it accepts clients.
-  static void SetUpTestSuite() {
+// Xvfb with one screen of `width` x `height` at 24 bits and a black root
+// window, on the display number it picks itself; display() is empty when it
+// did not start. Stopped with the object.
+class XServer {
+ public:
+  XServer(int width, int height) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
     int fds[2];
     if (pipe(fds) != 0) return;
-    xvfb_ = spawn_quietly(
-        {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {},
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = spawn_quietly(
+        {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-br", "-nolisten", "tcp"}, {},
         fds[1]);
     close(fds[1]);
-    // Xvfb writes the display number once it accepts clients.
+    // Xvfb writes the display number once it accepts clients; it ends the
+    // pipe when it fails (a minute at most).
     std::string number;
     for (;;) {
       pollfd p{fds[0], POLLIN, 0};
@@ -143,28 +155,47 @@ class WindowFrontEnd : public ::testing::Test {
       number += c;
     }
     close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() { stop_process(&pid_); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+  // The whole screen as xwd dumps it.
+  std::optional<Dump> screenshot() const {
+    return parse_xwd(shell("xwd -root -silent -display " + display_ + " 2>/dev/null"));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class WindowFrontEnd : public ::testing::Test {
+ protected:
+  // An X server of its own, and a window manager on it once it accepts clients.
+  static void SetUpTestSuite() {
+    x_server_ = std::make_unique<XServer>(1920, 1080);
+    display_ = x_server_->display();
+    if (display_.empty()) return;
     if (access("/usr/bin/openbox", X_OK) != 0) return;
     openbox_ = spawn_quietly({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_});
     window_manager_ = eventually([] { return x_status("wm-ready") == 0; }, 60);
   }
   static void TearDownTestSuite() {
     stop_process(&openbox_);
-    stop_process(&xvfb_);
+    x_server_.reset();
     display_.clear();
   }
 
   void SetUp() override {
     if (display_.empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
-    dir_ = fs::temp_directory_path() / ("vistaro-window-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    temp_.emplace();
+    dir_ = temp_->path();
     write_quadrants((dir_ / "quads.gif").string());
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void TearDown() override { temp_.reset(); }
   // For the tests of what a window manager does.
   void need_window_manager() {
     if (!window_manager_) GTEST_SKIP() << "no window manager (openbox missing or failed)";
@@ -256,11 +287,12 @@ class WindowFrontEnd : public ::testing::Test {
     x("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
   }
 
-  static inline pid_t xvfb_ = -1;
+  static inline std::unique_ptr<XServer> x_server_;
   static inline pid_t openbox_ = -1;
   static inline bool window_manager_ = false;
   static inline std::string display_;
-  fs::path dir_;
+  std::optional<harness::TempDir> temp_;
+  fs::path dir_;  // temp_'s folder: the run's current folder
 };
 
 // The centre of image pixel (px, py) of a 320x200 mode in a window of the
