@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "frontend/process.h"
+#include "support/temp_dir.h"
 
 // Designated initializers leave a row's other Run members at their defaults;
 // g++ 12 warns about those all the same.
@@ -101,17 +102,15 @@ bool running_as_root() { return geteuid() == 0; }
 
 class Scene {
  public:
-  Scene() {
-    char pattern[] = "/tmp/vistaro-whole-run-XXXXXX";
-    root_ = mkdtemp(pattern);
+  Scene() : root_(temp_.path()) {
     chmod(root_.c_str(), 0755);  // "nobody" must reach its rows' folders
   }
   ~Scene() {
+    // What a row made read-only can be removed again.
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(root_, ec)) {
       if (entry.is_directory(ec) && !entry.is_symlink(ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
     }
-    fs::remove_all(root_, ec);
   }
   std::string at(const std::string& relative) const { return root_ + "/" + relative; }
   std::string dir(const std::string& relative) const {
@@ -208,6 +207,7 @@ class Scene {
     _exit(127);
   }
 
+  harness::TempDir temp_;
   std::string root_;
 };
 

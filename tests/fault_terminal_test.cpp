@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "frontend/process.h"
 #include "gifenc/gifenc.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -57,9 +59,8 @@ class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
-    dir_ = fs::temp_directory_path() / ("vistaro-fault-terminal-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    temp_.emplace();
+    dir_ = temp_->path();
     const gifenc::Bytes picture = bars();
     write(dir_ / "A.GIF", picture);
     write(dir_ / "B.GIF", GetParam().fault == Fault::end_of_file ? cut_short(picture) : picture);
@@ -67,7 +68,7 @@ class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override {
     if (!tmux_.empty()) shell(tmux_ + " kill-server 2>/dev/null");
-    if (!dir_.empty()) fs::remove_all(dir_);
+    temp_.reset();
   }
   std::string tmux(const std::string& args) { return shell(tmux_ + " " + args + " 2>&1"); }
   std::string screen() { return tmux("capture-pane -p -t t"); }
@@ -75,6 +76,7 @@ class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
     return tmux("display -p -t t '#{alternate_on}'") == "1\n" && screen().find("\xe2\x96\x80") != std::string::npos;
   }
 
+  std::optional<harness::TempDir> temp_;
   fs::path dir_;
   std::string tmux_;
 };

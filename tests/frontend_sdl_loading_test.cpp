@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "frontend/process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,13 +25,11 @@ namespace fs = std::filesystem;
 class SdlLoading : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vistaro-sdl-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = temp_.path();
     fs::create_directories(dir_ / "nosdl");
     std::ofstream(dir_ / "nosdl" / "libSDL2-2.0.so.0") << "not a library\n";
     fs::copy_file(fs::path(frontend_test::scripts_dir()) / ".." / ".." / "samples" / "plasma.gif", dir_ / "p.gif");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<Child> start(const std::vector<std::string>& args, const std::vector<std::string>& env,
                                const std::string& in = "/dev/null") {
@@ -42,6 +41,7 @@ class SdlLoading : public ::testing::Test {
   std::string without_sdl() const { return "LD_LIBRARY_PATH=" + (dir_ / "nosdl").string(); }
   std::string err() const { return read_file((dir_ / "err.txt").string()); }
 
+  harness::TempDir temp_;
   fs::path dir_;
 };
 

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "frontend/process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,18 +50,17 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // A tmux server of the test's own, and a folder with the picture.
 class TmuxTest {
  protected:
-  bool start(const std::string& name) {
+  bool start() {
     if (access("/usr/bin/tmux", X_OK) != 0) return false;
-    dir_ = fs::temp_directory_path() / ("vistaro-terminal-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    temp_.emplace();
+    dir_ = temp_->path();
     write_picture((dir_ / "bars.gif").string());
     tmux_ = "tmux -S " + (dir_ / "socket").string() + " -f /dev/null";
     return true;
   }
   void stop() {
     if (!tmux_.empty()) shell(tmux_ + " kill-server 2>/dev/null");
-    if (!dir_.empty()) fs::remove_all(dir_);
+    temp_.reset();
   }
   std::string tmux(const std::string& args) { return shell(tmux_ + " " + args + " 2>&1"); }
   std::string screen() { return tmux("capture-pane -p -t t"); }
@@ -67,6 +68,7 @@ class TmuxTest {
     return tmux("display -p -t t '#{alternate_on}'") == "1\n" && screen().find("\xe2\x96\x80") != std::string::npos;
   }
 
+  std::optional<harness::TempDir> temp_;
   fs::path dir_;
   std::string tmux_;
 };
@@ -74,7 +76,7 @@ class TmuxTest {
 class TerminalFrontEnd : public ::testing::TestWithParam<Case>, protected TmuxTest {
  protected:
   void SetUp() override {
-    if (!start(GetParam().name)) GTEST_SKIP() << "tmux is not installed";
+    if (!start()) GTEST_SKIP() << "tmux is not installed";
   }
   void TearDown() override { stop(); }
 };
@@ -138,7 +140,7 @@ class TerminalSuspend : public ::testing::Test, protected TmuxTest {
  protected:
   void SetUp() override {
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
-    if (!start("suspend")) GTEST_SKIP() << "tmux is not installed";
+    if (!start()) GTEST_SKIP() << "tmux is not installed";
   }
   void TearDown() override { stop(); }
 };
