@@ -31,7 +31,7 @@ class InProcess {
     reset_program_state();
     CurrentWorkingDirectory = reinterpret_cast<char*>(check_malloc(128));
     std::strcpy(CurrentWorkingDirectory, "C:\\");
-    stack_area = check_malloc(kStackAreaBytes);
+    allocate_stack_area();
     // One mode, the built-in one, with hooks that record.
     ModeList[0] = VideoModeEntry{320, 320, 200, 256, 0x13, 0xA000, 0, 64, 64, record_init, record_pixel};
     ModeCount = 1;

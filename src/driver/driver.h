@@ -29,6 +29,9 @@ int restore_console_state();
 // The last three of those steps (Ctrl-Break checking, drive, directory),
 // for the stops that switch the display themselves or need not switch it.
 int restore_dos_state();
+// Takes the LZW output stack (stack_area) from the far heap, as the run does
+// once its file specification matched.
+void allocate_stack_area();
 // A far heap block of `size` bytes; never null (out of memory ends the run).
 uint8_t* check_malloc(uint16_t size);
 // The Ctrl-Break handler: restores the console and returns 0 (end, status 0).

@@ -122,7 +122,7 @@ int vistaro_main(int argc, char** argv) {
     name_part = last_backslash + 1;
   }
 
-  stack_area = check_malloc(kStackAreaBytes);
+  allocate_stack_area();
   dos::set_break_check(1);
 
   for (int i = 2; i < argc; ++i) {
@@ -153,6 +153,8 @@ int vistaro_main(int argc, char** argv) {
   }
   return restore_console_state();
 }
+
+void allocate_stack_area() { stack_area = check_malloc(kStackAreaBytes); }
 
 void reset_driver_state() {
   ffblk = dos::ffblk{};
