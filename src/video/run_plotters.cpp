@@ -17,11 +17,17 @@
 // advance the pixel that makes it. A pixel whose write position stays is
 // overwritten by the next one, so of a stretch of the row only the pixels
 // that advance the position need storing, at consecutive bytes, and the
-// stretch's last pixel where the position then stands. The pattern is used
+// stretch's last pixel where the position then stands (by 16 pixels at a
+// time where the processor has a byte shuffle). The pattern is used
 // only where px has the value the pattern gives for the pixel at hand;
 // anywhere else the plot functions' steps are taken one by one.
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VISTARO_BYTE_SHUFFLE 1
+#endif
 
 #include "gif/gif.h"
 #include "video/open_choices.h"
@@ -48,6 +54,20 @@ int32_t term_before[65537];       // px when pixel i of the row arrives (i = len
 uint16_t advances_before[65537];  // write position advances made by pixels 0..i-1
 uint16_t advancing_pixel[65536];  // advancing_pixel[k]: the pixel whose step makes advance k
 
+// The same course by blocks of 16 pixels of the row (block j: pixels 16j to
+// 16j + 15): which of them advance, as a byte shuffle that gathers them to
+// the front, and how many. Where the processor has a byte shuffle, a block
+// inside a stretch is stored in one step instead of one step per advance.
+constexpr uint32_t kBlock = 16;
+uint8_t block_gather[65536 / kBlock + 1][kBlock];
+uint8_t block_advances[65536 / kBlock + 1];
+#ifdef VISTARO_BYTE_SHUFFLE
+const bool byte_shuffle = [] {
+  __builtin_cpu_init();  // static initialisers may run before the library's own
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
 // The pattern for the current image's rows, made when it is not at hand.
 // The row's length and the term's start follow begin_image_placement and
 // new_video_line; should they ever differ, the px test of uses_pattern
@@ -73,6 +93,14 @@ void make_pattern() {
   }
   term_before[length] = term;
   advances_before[length] = static_cast<uint16_t>(advances);
+  for (uint32_t j = 0; j * kBlock < length; ++j) {
+    const uint32_t first = j * kBlock, end = std::min(first + kBlock, length);
+    uint32_t k = 0;
+    for (uint32_t a = advances_before[first]; a < advances_before[end]; ++a)
+      block_gather[j][k++] = static_cast<uint8_t>(advancing_pixel[a] - first);
+    block_advances[j] = static_cast<uint8_t>(k);
+    for (; k < kBlock; ++k) block_gather[j][k] = 0x80;  // no pixel: a zero byte, overwritten later
+  }
 }
 
 // Whether the pattern describes the row from pixel `i` on, px being `term`.
@@ -80,6 +108,29 @@ bool uses_pattern(uint32_t i, int32_t term) {
   make_pattern();
   return i < pattern.length && term_before[i] == term;
 }
+
+#ifdef VISTARO_BYTE_SHUFFLE
+// The advances of the whole blocks from pixel i (a multiple of kBlock) on,
+// up to pixel i1, stored from to[k] on by one shuffle each, as far as a
+// block's 16 bytes stay inside the stretch (at least 16 advances left from
+// the block on); returns the advances stored then. The bytes a block stores
+// past its advances lie inside the stretch and are overwritten by the next
+// advances.
+__attribute__((target("ssse3"))) uint32_t store_blocks(uint8_t* to, uint32_t k, const uint8_t* in, uint32_t i,
+                                                       uint32_t i1) {
+  uint32_t blocks = (i1 - i) / kBlock;
+  while (blocks != 0 && uint32_t{advances_before[i1]} - advances_before[i + (blocks - 1) * kBlock] < kBlock) --blocks;
+  const uint8_t(*gather)[kBlock] = block_gather + i / kBlock;
+  const uint8_t* advances = block_advances + i / kBlock;
+  for (; blocks != 0; --blocks, in += kBlock, ++gather, ++advances) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(*gather));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_shuffle_epi8(pixels, picks));
+    k += *advances;
+  }
+  return k;
+}
+#endif
 
 // Stores pixels i0..i1-1 of the row (the first at `pixels`) from write
 // position `offset` on, as the plot function's steps would leave them, and
@@ -89,9 +140,16 @@ uint32_t store_thinned(uint8_t* window, uint16_t offset, const uint8_t* pixels, 
   const uint16_t* from = advancing_pixel + a0;
   const uint32_t n = a1 - a0;
   if (offset + n < kSegmentBytes) {
-    // No wrap: straight through, four at a time.
+    // No wrap: straight through, a block of pixels or four advances at a time.
     uint8_t* to = window + offset;
     uint32_t k = 0;
+#ifdef VISTARO_BYTE_SHUFFLE
+    const uint32_t aligned = (i0 + kBlock - 1) / kBlock * kBlock;
+    if (byte_shuffle && aligned + kBlock <= i1 && n >= 2 * kBlock) {
+      for (; k < advances_before[aligned] - a0; ++k) to[k] = pixels[from[k] - i0];
+      k = store_blocks(to, k, pixels + (aligned - i0), aligned, i1);
+    }
+#endif
     for (; k + 4 <= n; k += 4) {
       to[k] = pixels[from[k] - i0];
       to[k + 1] = pixels[from[k + 1] - i0];
