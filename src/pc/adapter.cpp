@@ -158,13 +158,6 @@ bool Adapter::set_vbe_mode(uint16_t mode, bool keep_memory) {
   return true;
 }
 
-bool Adapter::set_window(uint8_t window, uint16_t position) {
-  if (!vbe_ || window > 1 || !windows_[window].enabled) return false;
-  windows_[window].position = position;
-  ++generation_;
-  return true;
-}
-
 bool Adapter::get_window(uint8_t window, uint16_t* position) const {
   if (!vbe_ || window > 1 || !windows_[window].enabled) return false;
   *position = windows_[window].position;
@@ -176,19 +169,14 @@ void Adapter::set_dac(uint8_t first, const uint8_t* rgb, uint16_t count) {
   static_assert(sizeof(dac_) == 256 * 3, "the entries lie one after another, 3 bytes each");
   uint8_t* to = dac_[first].data();
   uint32_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {  // eight components a step
-    uint64_t eight;
-    std::memcpy(&eight, rgb + i, 8);
-    eight &= 0x3F3F3F3F3F3F3F3Full;
-    std::memcpy(to + i, &eight, 8);
+  using Sixteen = uint8_t __attribute__((vector_size(16)));
+  for (; i + 16 <= bytes; i += 16) {  // sixteen components a step
+    Sixteen sixteen;
+    std::memcpy(&sixteen, rgb + i, 16);
+    sixteen &= 0x3F;
+    std::memcpy(to + i, &sixteen, 16);
   }
   for (; i < bytes; ++i) to[i] = rgb[i] & 0x3F;
-  ++generation_;
-}
-
-void Adapter::set_palette_register(uint8_t index, uint8_t value) {
-  if (index > 15) return;
-  palette_[index] = value & 0x3F;
   ++generation_;
 }
 
@@ -199,7 +187,8 @@ void Adapter::pixel_aspect(uint32_t* x, uint32_t* y) const {
 }
 
 void Adapter::mark_dirty(uint64_t end) {
-  dirty_end_ = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(dirty_end_, end), vram_.size()));
+  if (end <= dirty_end_) return;
+  dirty_end_ = static_cast<size_t>(std::min<uint64_t>(end, vram_.size()));
 }
 
 uint8_t* Adapter::window_memory(const Window& window) {
@@ -212,13 +201,14 @@ uint8_t* Adapter::window_memory(const Window& window) {
 
 uint8_t* Adapter::window_for_segment(uint16_t segment) {
   // A writable window wins where both sit at one segment: it is the one a
-  // program writes through.
-  const Window* chosen = nullptr;
-  for (const Window& w : windows_) {
-    if (!w.enabled || w.segment != segment) continue;
-    if (chosen == nullptr || (!chosen->writable && w.writable)) chosen = &w;
-  }
-  return chosen ? window_memory(*chosen) : nullptr;
+  // program writes through. (A plotter asks once per row: no loop.)
+  const Window& a = windows_[0];
+  const Window& b = windows_[1];
+  const bool at_a = a.enabled && a.segment == segment;
+  const bool at_b = b.enabled && b.segment == segment;
+  if (at_a && (!at_b || a.writable || !b.writable)) return window_memory(a);
+  if (at_b) return window_memory(b);
+  return nullptr;
 }
 
 uint8_t* Adapter::resolve_video(uint32_t linear) {

@@ -49,14 +49,23 @@ class Adapter {
   bool set_vbe_mode(uint16_t mode, bool keep_memory = false);
   // Function 4F05h: window 0 (A) or 1 (B) to `position` granules. Refused
   // outside VBE modes and for an absent window.
-  bool set_window(uint8_t window, uint16_t position);
+  bool set_window(uint8_t window, uint16_t position) {
+    if (!vbe_ || window > 1 || !windows_[window].enabled) return false;
+    windows_[window].position = position;
+    ++generation_;
+    return true;
+  }
   // Function 4F05h, get: the window's position, false for an absent window.
   bool get_window(uint8_t window, uint16_t* position) const;
   // DAC registers first.. first+count-1, 3 bytes each (masked to 6 bits);
   // registers past 255 are ignored.
   void set_dac(uint8_t first, const uint8_t* rgb, uint16_t count);
   // Palette registers 0-15 (6-bit values); other indexes are ignored.
-  void set_palette_register(uint8_t index, uint8_t value);
+  void set_palette_register(uint8_t index, uint8_t value) {
+    if (index > 15) return;
+    palette_[index] = value & 0x3F;
+    ++generation_;
+  }
 
   // --- the current mode ----------------------------------------------------
   bool graphics() const { return graphics_; }

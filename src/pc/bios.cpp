@@ -30,7 +30,7 @@ constexpr uint16_t kVbeFailure = 0x014F;
 class VideoBios {
  public:
   VideoBios(pc::Machine& machine, REGS& r, const SREGS& s)
-      : machine_(machine), adapter_(machine.adapter()), r_(r), s_(s) {}
+      : machine_(machine), adapter_(machine.adapter()), r_(r), s_(s), logging_(machine.config().log_calls) {}
 
   void call() {
     switch (r_.h.ah) {
@@ -54,8 +54,14 @@ class VideoBios {
     bool bx = false, cx = false, dx = false, es = false, di = false;
   };
 
+  // An ordinary run keeps no log: then nothing is built, and the test is all
+  // a call pays.
   void log(Read read, const char* detail = "") {
-    if (!machine_.config().log_calls) return;  // an ordinary run keeps no log: nothing to build
+    if (logging_) [[unlikely]]
+      append_to_log(read, detail);
+  }
+
+  [[gnu::noinline]] void append_to_log(Read read, const char* detail) {
     pc::CallRecord record;
     record.interrupt = 0x10;
     record.ax = r_.x.ax;
@@ -203,13 +209,12 @@ class VideoBios {
   pc::Adapter& adapter_;
   REGS& r_;
   const SREGS& s_;
+  const bool logging_;
 };
 
-}  // namespace
-
-int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
-  pc::Machine& machine = pc::Machine::current();
-  machine.tick();
+// Every call but the fast one above; out of line, so that the fast one pays
+// for no frame of the rest.
+[[gnu::noinline]] int serve(pc::Machine& machine, int intno, const REGS* in, REGS* out, const SREGS* seg) {
   REGS r = *in;
   const SREGS s = seg ? *seg : SREGS{};
   if (intno == 0x10) {
@@ -219,4 +224,29 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
   }
   *out = r;
   return out->x.ax;
+}
+
+}  // namespace
+
+int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
+  pc::Machine& machine = pc::Machine::current();
+  machine.tick();
+  // The calls of every image row (4F05h set window) and of every palette
+  // load (1000h, sixteen times), where no log is kept: what VideoBios does
+  // for them, without its call frame.
+  if (intno == 0x10 && !machine.config().log_calls) {
+    pc::Adapter& adapter = machine.adapter();
+    if (in->x.ax == 0x4F05 && in->h.bh == 0x00 && adapter.card().has_vbe) {
+      const bool ok = adapter.set_window(in->h.bl, in->x.dx);
+      *out = *in;
+      out->x.ax = ok ? kVbeSuccess : kVbeFailure;
+      return out->x.ax;
+    }
+    if (in->x.ax == 0x1000) {
+      adapter.set_palette_register(in->h.bl, in->h.bh);
+      *out = *in;
+      return out->x.ax;
+    }
+  }
+  return serve(machine, intno, in, out, seg);
 }

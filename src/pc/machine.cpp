@@ -14,14 +14,13 @@
 namespace pc {
 
 namespace {
-Machine* the_machine = nullptr;
 ProgramEnding program_ending = nullptr;
 // The far heap starts above the program's data segment.
 constexpr uint32_t kHeapBase = linear_address(kProgramDataSegment, 0) + kProgramDataBytes;
 }  // namespace
 
 Machine::Machine(MachineConfig config, Host& host) : config_(std::move(config)), host_(host) {
-  the_machine = this;
+  current_ = this;
   zero_pages(address_space, sizeof address_space);
   adapter_ = std::make_unique<Adapter>(config_.card);
   const uint32_t heap_bytes = std::min<uint32_t>(config_.heap_bytes, kConventionalEnd - kHeapBase);
@@ -38,7 +37,7 @@ Machine::~Machine() {
   pacer_.reset();
   dos_.reset();
   host_.connect(StopChannel{});
-  if (the_machine == this) the_machine = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
 void set_program_ending(ProgramEnding ending) { program_ending = ending; }
@@ -47,8 +46,6 @@ void end_program(uint8_t status) {
   if (program_ending != nullptr) program_ending(status);
   throw ProgramExit{status};
 }
-
-Machine& Machine::current() { return *the_machine; }
 
 int Machine::run(int (*entry)(int, char**), const std::vector<std::string>& args) {
   std::vector<std::string> storage = args;

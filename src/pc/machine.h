@@ -84,7 +84,7 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine of this process; exists from construction to destruction.
-  static Machine& current();
+  static Machine& current() { return *current_; }
 
   // Runs the DOS program `entry` with its argument strings (argv[0] is the
   // program's name) and returns its exit status, normal end or terminate.
@@ -127,6 +127,8 @@ class Machine {
   std::atomic<bool> stop_requested_{false};
   std::vector<CallRecord> log_;
   uint64_t last_refresh_ns_ = 0;
+  // Inline, so that every BIOS, DOS and memory call reaches it without a call.
+  inline static Machine* current_ = nullptr;
 };
 
 }  // namespace pc

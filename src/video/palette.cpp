@@ -11,13 +11,14 @@ void load_clut(const uint8_t* table, uint16_t count) {
   // 8-bit components become the DAC's 6 bits; the block lives only for the call.
   const auto bytes = static_cast<uint16_t>(count * 3);
   uint8_t* dac_table = check_malloc(bytes);
-  // Eight components a step, the rest one by one.
+  // Sixteen components a step, the rest one by one.
+  using Sixteen = uint8_t __attribute__((vector_size(16)));
   uint32_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, table + i, 8);
-    eight = (eight >> 2) & 0x3F3F3F3F3F3F3F3Full;
-    std::memcpy(dac_table + i, &eight, 8);
+  for (; i + 16 <= bytes; i += 16) {
+    Sixteen sixteen;
+    std::memcpy(&sixteen, table + i, 16);
+    sixteen >>= 2;
+    std::memcpy(dac_table + i, &sixteen, 16);
   }
   for (; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
 

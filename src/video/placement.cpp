@@ -26,6 +26,11 @@ uint16_t bytes_til_eow = 0;
 
 namespace {
 
+// Every row of an image starts at the same screen column and decision term:
+// worked out once per image by begin_image_placement.
+uint32_t image_row_column = 0;
+int32_t image_row_term = 0;
+
 // Screen column of every row's start: the left edge scaled to the mode,
 // also in a mode wider than the logical screen.
 uint32_t row_start_column() { return uint32_t{img_des_left} * physical_width / mapping_width(scr_des_width); }
@@ -66,13 +71,15 @@ int32_t row_start_term() {
 void begin_image_placement() {
   plot_x = img_des_left;
   plot_y = img_des_top;
-  physical_x = row_start_column();
+  image_row_column = row_start_column();
+  image_row_term = row_start_term();
+  physical_x = image_row_column;
   physical_y = screen_row();
   max_x = static_cast<uint16_t>(img_des_left + img_des_width);
   max_y = static_cast<uint16_t>(img_des_top + img_des_height);
   plot_init();
   const uint16_t width = mapping_width(scr_des_width);
-  px = row_start_term();
+  px = image_row_term;
   const2 = physical_width < width ? 2 * (int32_t{physical_width} - width) : 0;
   const1 = 2 * int32_t{physical_width};
   plot_pass = 0;
@@ -81,8 +88,8 @@ void begin_image_placement() {
 void new_video_line() {
   paint_row_drawn(img_des_width);
   plot_x = img_des_left;
-  physical_x = row_start_column();
-  px = row_start_term();
+  physical_x = image_row_column;
+  px = image_row_term;
   if (img_des_interlaced == 0) {
     ++plot_y;
   } else {
@@ -98,4 +105,6 @@ void reset_plot_state() {
   px = const1 = const2 = 0;
   frame_buffer_ptr = FarAddress{};
   bytes_til_eow = 0;
+  image_row_column = 0;
+  image_row_term = 0;
 }
