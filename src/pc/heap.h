@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -27,7 +28,9 @@ class Heap {
   uint32_t base_, end_;
   uint32_t fail_at_;
   uint32_t allocations_ = 0;
-  std::map<uint32_t, uint32_t> used_;  // linear start -> size
+  // (linear start, size) of every block, by start: a program holds a handful
+  // at a time, so a vector beats a tree node per allocation.
+  std::vector<std::pair<uint32_t, uint32_t>> used_;
 };
 
 }  // namespace pc

@@ -78,7 +78,8 @@ uint64_t monotonic_ns() {
 constexpr uint64_t kRefreshIntervalNs = 16000000;
 }  // namespace
 
-void Machine::tick() {
+void Machine::refresh_if_due() {
+  calls_to_clock_read_ = kCallsPerClockRead;
   if (pacer_) return;
   const uint64_t now = monotonic_ns();
   if (now - last_refresh_ns_ < kRefreshIntervalNs) return;

@@ -111,7 +111,10 @@ class Machine {
   // Called by BIOS and DOS entry points: lets the host show progress
   // (rate-limited; while painting at a set pace, the pace shows it), and
   // tells it when the program begins to wait.
-  void tick();
+  void tick() {
+    if (--calls_to_clock_read_ == 0) [[unlikely]]
+      refresh_if_due();
+  }
   void pausing();
   // Called by the BIOS: a mode set, and a change of the DAC's colours.
   void mode_set();
@@ -125,8 +128,14 @@ class Machine {
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<PaintPacer> pacer_;
   std::atomic<bool> stop_requested_{false};
+  // The clock is read at every kCallsPerClockRead-th call of tick (one per
+  // image row, in VESA modes), not at every one: a refresh is due every 16 ms.
+  static constexpr uint32_t kCallsPerClockRead = 4;
+  void refresh_if_due();
+
   std::vector<CallRecord> log_;
   uint64_t last_refresh_ns_ = 0;
+  uint32_t calls_to_clock_read_ = 1;
   // Inline, so that every BIOS, DOS and memory call reaches it without a call.
   inline static Machine* current_ = nullptr;
 };
