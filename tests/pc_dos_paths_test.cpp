@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "pc/dos.h"
 #include "pc/dos_machine.h"
@@ -118,6 +120,36 @@ TEST(StartDirectory, IsTheStartFolderOnTheDriveWithTheDeepestFolderHoldingIt) {
   EXPECT_EQ(dos::get_current_drive(), 3);
   EXPECT_EQ(directory_of(0), "PICS\\HOLIDA~1");
   EXPECT_EQ(machine.dos().current_directory('C'), "\\");
+}
+
+// The start folder's steps get the names a listing of each parent gives:
+// a valid 8.3 name is its upper-case form unless a case variant sorts before
+// it (upper case sorts first), and any other name is an alias.
+TEST(StartDirectory, StepsAreNamedAsTheirFoldersListThem) {
+  struct Case {
+    std::vector<std::string> folders;
+    std::string start, expected;
+  };
+  const Case cases[] = {
+      {{"pics/sub"}, "pics/sub", "PICS\\SUB"}, {{"Pics", "pics/sub"}, "pics/sub", "PICS~1\\SUB"},
+      {{"Pics", "pics"}, "Pics", "PICS"},      {{"PICS", "pics"}, "PICS", "PICS"},
+      {{"PICS", "pics"}, "pics", "PICS~1"},    {{"PICS", "Pics/a.b.c"}, "Pics/a.b.c", "PICS~1\\AB~1.C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    Folder d;
+    for (const auto& f : c.folders) d.mkdir(f);
+    TestHost host;
+    pc::MachineConfig config;
+    config.drives['D'] = d.path();
+    config.start_directory = d.at(c.start);
+    pc::Machine machine(config, host);
+    EXPECT_EQ(directory_of(0), c.expected);
+    // The same names lead back there from the root.
+    ASSERT_EQ(dos::change_directory("\\"), 0);
+    EXPECT_EQ(dos::change_directory(c.expected.c_str()), 0);
+    EXPECT_EQ(directory_of(0), c.expected);
+  }
 }
 
 TEST(StartDirectory, IsTheHostsCurrentDirectoryOnDriveCByDefault) {

@@ -100,16 +100,18 @@ Drives::Drives(const std::map<char, std::string>& folders, const std::string& st
   current_ = best;
   DosDir dir;
   for (const auto& name : best_steps) {
-    DosDir::Step s{name, {}};
-    if (auto list = listing(best, dir)) {
-      if (const DirEntry* e = list->find(name); e != nullptr && e->host == name) s.dos = e->dos;
-    }
+    // Most steps are valid 8.3 names: those need no listing of their folder.
+    const std::string folder = host_path(best, dir);
+    DosDir::Step s{name, plain_name_in(folder, name)};
     if (s.dos.empty()) {
-      // A parent the host may pass through but not read: the way back to
-      // the start folder still goes through it.
-      s.dos = dosname::assign({name}).front();
-      passable_[host_path(best, dir)].push_back(s);
+      if (auto list = listing(best, dir)) {
+        if (const DirEntry* e = list->find(name); e != nullptr && e->host == name) s.dos = e->dos;
+      }
     }
+    // A parent the host may pass through but not read (mode 711): the way
+    // back to the start folder still goes through it.
+    if (s.dos.empty()) s.dos = dosname::assign({name}).front();
+    start_steps_[folder] = s;
     dir.steps.push_back(std::move(s));
   }
   drives_[best].current = std::move(dir);
@@ -159,6 +161,11 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
     return *e;
   }
   const std::string folder = host_path(letter, dir);
+  // The way back to the start folder (as a program that saved its directory
+  // takes at the end) needs no listing of the folders above it.
+  if (!cache_.holds(folder)) {
+    if (auto step = start_step(folder, name)) return step;
+  }
   int error = 0;
   if (auto list = cache_.last(folder, &error)) {
     if (const DirEntry* e = list->find(name); e != nullptr && still_there(folder, *e)) return *e;
@@ -170,7 +177,8 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
   }
   fail_if_host_exhausted(error, "read the folder", folder);
   if (error != EACCES) return std::nullopt;
-  for (const auto& s : passable_[folder]) {
+  if (const auto it = start_steps_.find(folder); it != start_steps_.end()) {
+    const DosDir::Step& s = it->second;
     if (s.host == name || s.dos == dosname::upper(name)) return DirEntry{s.host, s.dos, DirEntry::Kind::directory};
   }
   struct stat st;
@@ -184,6 +192,20 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
   blocked_error_ = error;
   blocked_folder_ = folder;
   return std::nullopt;
+}
+
+std::optional<DirEntry> Drives::start_step(const std::string& folder, std::string_view name) const {
+  const auto it = start_steps_.find(folder);
+  if (it == start_steps_.end()) return std::nullopt;
+  const DosDir::Step& s = it->second;
+  struct stat st;
+  if (s.host != name) {
+    // Another entry named exactly so is what a listing finds first.
+    if (s.dos != dosname::upper(name) || stat(join_host_path(folder, name).c_str(), &st) == 0) return std::nullopt;
+  }
+  const DirEntry entry{s.host, s.dos, DirEntry::Kind::directory, s.host.front() == '.'};
+  if (!still_there(folder, entry)) return std::nullopt;
+  return entry;
 }
 
 bool Drives::step(char letter, DosDir* dir, std::string_view name) {

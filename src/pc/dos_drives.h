@@ -87,9 +87,14 @@ class Drives {
   std::map<char, Drive> drives_;
   char current_ = 'C';
   ListingCache cache_;
-  // Per host folder that could not be read at start: the start folder's
-  // step through it.
-  std::map<std::string, std::vector<DosDir::Step>> passable_;
+  // The step of `name` in `folder` that the start folder's path takes, when
+  // it still leads to a directory; a name that some other entry bears
+  // exactly is left to the listing.
+  std::optional<DirEntry> start_step(const std::string& folder, std::string_view name) const;
+
+  // Per host folder above the start folder: the start folder's step through
+  // it (named at start, mostly without a listing of the folder).
+  std::map<std::string, DosDir::Step> start_steps_;
   int blocked_error_ = 0;
   std::string blocked_folder_;
 };

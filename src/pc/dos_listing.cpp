@@ -29,6 +29,22 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
   return path;
 }
 
+std::string plain_name_in(const std::string& host_dir, const std::string& name) {
+  std::string plain = dosname::plain(name);
+  if (plain.empty() || plain == name) return plain;
+  DIR* dir = opendir(host_dir.c_str());
+  if (dir == nullptr) return {};
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view other(e->d_name);
+    if (other < name && dosname::same_folded(other, name)) {
+      plain.clear();
+      break;
+    }
+  }
+  closedir(dir);
+  return plain;
+}
+
 std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const dosname::Aliases& earlier, int* error) {
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) {
@@ -110,6 +126,10 @@ const DirEntry* Listing::find(std::string_view component) const {
   if (auto it = by_dos_.find(folded); it != by_dos_.end()) return &entries_[it->second];
   if (auto it = by_folded_host_.find(folded); it != by_folded_host_.end()) return &entries_[it->second];
   return nullptr;
+}
+
+bool ListingCache::holds(const std::string& host_dir) const {
+  return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.host_dir == host_dir; });
 }
 
 std::shared_ptr<const Listing> ListingCache::last(const std::string& host_dir, int* error) {

@@ -64,6 +64,8 @@ class ListingCache {
   // get() when that fails): opening file after file of a folder that
   // something else writes into then reads the folder once, not at each open.
   std::shared_ptr<const Listing> last(const std::string& host_dir, int* error = nullptr);
+  // A listing of `host_dir` is held (not read here).
+  bool holds(const std::string& host_dir) const;
   // Directory reads so far.
   uint32_t reads() const { return reads_; }
 
@@ -89,6 +91,14 @@ class ListingCache {
   std::unordered_map<std::string, dosname::Aliases> aliases_;
   uint32_t reads_ = 0;
 };
+
+// The 8.3 name that a listing of `host_dir` gives its entry `name`, where
+// that can be told without one: a valid 8.3 name keeps its upper-case form
+// unless a case variant of it sorts before it, and a name without lower-case
+// letters has no such variant, so the folder is not even read. Empty when
+// only a full listing can tell (an alias, a variant that sorts first, a
+// folder that cannot be read).
+std::string plain_name_in(const std::string& host_dir, const std::string& name);
 
 // `dir` + "/" + `name`, without doubling the slash of the root.
 std::string join_host_path(const std::string& dir, std::string_view name);
