@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and runs the installed viewer on
 # the installed samples, then builds the Debian package and checks its
-# contents, its computed dependencies and lintian's verdict (no errors).
+# contents, its computed dependencies and lintian's verdict (no errors, no
+# warnings).
 # Usage: tools/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -55,14 +56,26 @@ for f in "${expected[@]}" $(cd samples && ls *.gif | sed 's|^|usr/share/vistaro/
   grep -qx "$f" "$work/contents" || fail "the package lacks /$f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libpng16-16 libstdc++6; do
-  [[ $depends == *"$lib "* || $depends == *"$lib," ]] || fail "the package's Depends lacks $lib: $depends"
+# Each library that the packaged binary needs is a dependency: the package
+# that holds the library on this machine, whoever computed the field.
+dpkg-deb -x "$deb" "$work/unpacked"
+needed=$(readelf -d "$work/unpacked/usr/bin/vistaro" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "the packaged binary needs no library at all (readelf)"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for soname in $needed; do
+  owner=$(dpkg -S "$soname" 2>/dev/null | awk -v n="/$multiarch/$soname" 'substr($NF, length($NF) - length(n) + 1) == n {
+    sub(/:.*/, "", $1); print $1; exit }')
+  [ -n "$owner" ] || fail "no installed package holds $soname"
+  [[ " $depends," == *" $owner "* || " $depends," == *" $owner,"* ]] ||
+    fail "the package's Depends lacks $owner (for $soname): $depends"
 done
+# The card files' TOML reader is compiled in: a run loads no library for it.
+[[ $needed != *libtomlplusplus* ]] || fail "the binary needs libtomlplusplus: $needed"
 # SDL2 is opened at run time when a window opens: recommended, not required.
 [[ $depends != *libsdl2* ]] || fail "the package depends on SDL2: $depends"
 [[ $(dpkg-deb -f "$deb" Recommends) == *libsdl2-2.0-0* ]] || fail "the package does not recommend SDL2"
 status=0
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian" || true
-[ "$status" -eq 0 ] || fail "lintian found errors in $deb (status $status)"
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings in $deb (status $status)"
 echo "check-install: installed, ran, packaged: $(basename "$deb") ($depends)"
