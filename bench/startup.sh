@@ -11,9 +11,11 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-1000}
-# In the build folder rather than a shared /tmp: at start the emulated DOS
-# lists each folder above the current one (for the 8.3 names of the path),
-# and a crowded /tmp would be measured with it.
+# In the build folder rather than a shared /tmp: to name the current
+# folder's path in 8.3 names the emulated DOS reads the folders above it
+# (those whose step has lower-case letters, for a case variant that sorts
+# first; in full where the step needs an alias, as this folder's own name
+# does), and a crowded /tmp would be measured with it.
 work=$(mktemp -d "$build/startup-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -152,6 +152,24 @@ TEST(StartDirectory, StepsAreNamedAsTheirFoldersListThem) {
   }
 }
 
+// A name given exactly is the folder of that name, even where a step of the
+// start folder bears it as its 8.3 name.
+TEST(StartDirectory, AnExactNameBeatsTheStartStepsShortName) {
+  Folder d;
+  d.mkdir("PICS");
+  d.mkdir("pics");
+  TestHost host;
+  pc::MachineConfig config;
+  config.drives['D'] = d.path();
+  config.start_directory = d.at("PICS");
+  pc::Machine machine(config, host);
+  EXPECT_EQ(directory_of(0), "PICS");
+  ASSERT_EQ(dos::change_directory("\\pics"), 0);
+  EXPECT_EQ(directory_of(0), "PICS~1");
+  ASSERT_EQ(dos::change_directory("\\PICS"), 0);
+  EXPECT_EQ(directory_of(0), "PICS");
+}
+
 TEST(StartDirectory, IsTheHostsCurrentDirectoryOnDriveCByDefault) {
   Folder folder;
   folder.write("HERE.GIF", "here");
