@@ -187,6 +187,28 @@ TEST(SpeedDifferential, EveryDepthAndCodeStreamVariantShowsTheSameOnBothPaths) {
   files.push_back({"full table, 2 colours", picture(640, 480, 1, true, {99}, 54, full_table)});
   files.push_back({"no end code", picture(100, 100, 4, false, {255}, 55, no_end)});
   files.push_back({"a clear every 37 entries", picture(640, 480, 8, false, {3, 255}, 57, often)});
+  {
+    // Two images whose codes are the same and whose strings are not (the
+    // second's colours are the first's plus one), neither with a leading
+    // clear: nothing of the first image's strings may be taken for the
+    // second's.
+    gifenc::Picture p;
+    p.width = 640;
+    p.height = 480;
+    p.global_bits = 4;
+    p.global_table = gifenc::palette(4, 58);
+    for (int i = 0; i < 2; ++i) {
+      gifenc::Image image;
+      image.width = 640;
+      image.height = 480;
+      image.bits = 4;
+      image.pixels = gifenc::flat(640, 480, 4, 58);
+      for (uint8_t& px : image.pixels) px = static_cast<uint8_t>((px + i) & 15);
+      image.lzw = no_leading_clear;
+      p.images.push_back(std::move(image));
+    }
+    files.push_back({"two images of the same codes, other colours, no leading clear", gifenc::encode_gif(p)});
+  }
   compare_over(files, corpus_cards());
 }
 

@@ -11,13 +11,18 @@
 //     its last chunk back to its first) into a staging area, instead of
 //     being pushed on the stack byte by byte and popped;
 //   - the staging area goes to video memory through plot_run, in runs that
-//     the plotters copy a row stretch at a time.
+//     the plotters copy a row stretch at a time;
+//   - the staging area keeps what it held (up to kStageHistory bytes, across
+//     blocks and images), and a long string whose front was written there
+//     since the last reset is copied from there in one go instead of being
+//     walked chunk by chunk.
 // Pixels reach video memory in the order decom_plot would give them; within
 // a sub-block nothing else happens that could see the difference (no DOS
 // call, no BIOS call but the window moves, which plot_run makes in order).
 // Codes whose string is not known to reach a root (corrupt data only) are
 // walked through decom_table and the output stack exactly as decom_plot
 // walks them, abandonment included.
+#include <algorithm>
 #include <cstring>
 
 #include "driver/driver.h"
@@ -30,14 +35,29 @@ bool lzw_fast_path = true;
 namespace {
 
 // Pixels are staged here between runs. A run goes out at a refill of the
-// bit buffer that finds kStageRun bytes waiting. A refill serves at most
-// 64 / 3 codes (the narrowest width is 3 bits), one code adds at most 4,101
-// bytes (a stack walk: the byte pushed first and 4,100 more), and a chunk
-// store may reach 7 bytes past the end of its string.
+// bit buffer that finds kStageRun bytes waiting; the next one follows it in
+// the staging area, back at the start once kStageHistory bytes are used. A
+// refill serves at most 64 / 3 codes (the narrowest width is 3 bits), one
+// code adds at most 4,101 bytes (a stack walk: the byte pushed first and
+// 4,100 more), and a chunk store may reach 7 bytes past the end of its
+// string.
 constexpr uint32_t kStageRun = 16384;
+constexpr uint32_t kStageHistory = 256 * 1024;
 constexpr uint32_t kCodesPerRefill = 64 / 3 + 1;
-constexpr uint32_t kStageBytes = kStageRun + kCodesPerRefill * 4101 + 8 + 64;
+constexpr uint32_t kStageBytes = kStageHistory + kCodesPerRefill * 4101 + 8 + 64;
 uint8_t stage[kStageBytes];
+
+// Where strings were written. Positions count every byte ever staged
+// (stage[0] is at stage_start), so they never repeat: a string written at
+// position p is still in the staging area, unchanged, while p is at least
+// history_floor, which moves up past everything staged before whenever the
+// area starts again at its front and whenever the table is reset (an
+// entry's string changes only then). Positions start at 1, so that the
+// zeros of written_at are below history_floor from the start.
+uint64_t stage_start = 1;
+uint32_t stage_used = 0;  // bytes of the staging area written (and sent to plot_run)
+uint64_t history_floor = 1;
+uint64_t written_at[kDecomTableEntries];  // the last position of each entry's string, or below history_floor
 
 inline void store8(uint8_t* at, uint64_t bytes) { std::memcpy(at, &bytes, 8); }
 
@@ -47,23 +67,36 @@ inline uint64_t load8(const uint8_t* at) {
   return v;  // the byte at `at` in the low bits (little-endian host)
 }
 
-// Writes the string whose last chunk is `chunk` (length n > 0) to
-// out[0..n), and up to 7 bytes past it: its last chunk first, then full
-// chunks backwards.
-inline void write_string(StringChunk chunk, uint8_t* out) {
+// Writes the string of entry `code`, whose last chunk is `chunk` (length
+// n > 0), to out[0..n), and up to 7 bytes past it: its last chunk first,
+// then full chunks backwards, until the front that is left is the string of
+// an entry still in the staging area, which is copied from there.
+inline void write_string(StringChunk chunk, uint32_t code, uint8_t* out) {
   const uint32_t length = chunk_length(chunk.meta);
   if (length <= 8) {
     store8(out, chunk.bytes);
     return;
   }
+  const uint32_t front = chunk_prefix(chunk.meta);  // its string is out[0..length rounded down to 8)
   uint8_t* at = out + ((length - 1) & ~7u);
   store8(at, chunk.bytes);
   do {
+    const uint32_t prefix = chunk_prefix(chunk.meta);
+    if (written_at[prefix] >= history_floor) {  // out[0..at) is in the staging area already
+      std::memcpy(out, stage + (written_at[prefix] - stage_start), static_cast<size_t>(at - out));
+      break;
+    }
     at -= 8;
-    chunk = string_chunks[chunk_prefix(chunk.meta)];
+    chunk = string_chunks[prefix];
     store8(at, chunk.bytes);
   } while (at != out);
+  const uint64_t position = stage_start + static_cast<uint64_t>(out - stage);
+  written_at[code] = position;
+  written_at[front] = position;
 }
+
+// Nothing staged so far is a string of the table from here on.
+void forget_staged_strings(uint8_t* out) { history_floor = stage_start + static_cast<uint64_t>(out - stage); }
 
 // string_chunks[code] where its string is known (below next and of a length
 // other than 0), else a chunk of length 0: what the entry made from `code`
@@ -98,14 +131,23 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
   // that adding an entry reads nothing from the table.
   StringChunk last_chunk = known_chunk(last, next);
 
-  uint8_t* out = stage;
-  uint8_t* const flush_at = stage + kStageRun;
+  uint8_t* out = stage + stage_used;
+  uint8_t* run = out;  // the first byte not yet sent to plot_run
+  uint8_t* const history_end = stage + kStageHistory;
+  uint8_t* flush_at = std::min(run + kStageRun, history_end);
 
   for (;;) {
     if (count < width) {
       if (out >= flush_at) [[unlikely]] {
-        plot_run(stage, static_cast<uint32_t>(out - stage));
-        out = stage;
+        plot_run(run, static_cast<uint32_t>(out - run));
+        if (out >= history_end) {  // start again at the front
+          stage_start += static_cast<uint64_t>(out - stage);
+          stage_used = 0;
+          out = stage;
+          forget_staged_strings(out);
+        }
+        run = out;
+        flush_at = std::min(run + kStageRun, history_end);
       }
       if (in_end - in >= 8) {
         bits |= load8(in) << count;
@@ -126,7 +168,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
     const StringChunk chunk = string_chunks[code];
     if (code < next && chunk_length(chunk.meta) != 0) [[likely]] {
       // A root or an entry of the table: its string, whole.
-      write_string(chunk, out);
+      write_string(chunk, code, out);
       out += chunk_length(chunk.meta);
       data = chunk_first(chunk.meta);
       if (next < quiet) [[likely]] {
@@ -141,6 +183,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
       input = static_cast<int32_t>(code);
       if (code == clear_code) {
         reset_decompression();  // reads only code_size, clear_code, end_of_data
+        forget_staged_strings(out);
         width = ccsize;
         mask = codemask & 0xFFFF;
         quiet = quiet_below(mask);
@@ -162,7 +205,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
       continue;
     } else if (code >= next && chunk_length(last_chunk.meta) != 0) {
       // Not in the table yet: the last string and its first byte.
-      write_string(last_chunk, out);
+      write_string(last_chunk, last, out);
       out += chunk_length(last_chunk.meta);
       *out++ = data;
       data = chunk_first(last_chunk.meta);
@@ -217,7 +260,8 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
     last_chunk = known_chunk(code, next);
   }
 
-  plot_run(stage, static_cast<uint32_t>(out - stage));
+  plot_run(run, static_cast<uint32_t>(out - run));
+  stage_used = static_cast<uint32_t>(out - stage);
 
   if (ended) {
     // decom_plot would have taken the bytes up to the one that holds the
@@ -238,6 +282,8 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
 }
 
 }  // namespace
+
+void forget_staged_strings() { forget_staged_strings(stage + stage_used); }
 
 bool decom_block(const uint8_t* block, uint16_t size) {
   if (!lzw_fast_path || !plot_run_applies()) return false;

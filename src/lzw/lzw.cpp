@@ -39,6 +39,7 @@ void reset_decompression() {
   codemask = (uint32_t{1} << ccsize) - 1;
   next_code = static_cast<uint16_t>(end_of_data + 1);
   first_code = 1;
+  forget_staged_strings();
   // Only the roots and the two control codes; entries above keep what they
   // held until new strings overwrite them. Entries below root_entries hold
   // that form already (nothing is added below next_code).

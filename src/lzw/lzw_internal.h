@@ -51,6 +51,11 @@ extern StringChunk string_chunks[kDecomTableEntries];
 extern uint16_t root_entries;
 extern uint16_t root_clear;
 
+// The block decoder copies a long string from where it staged it before,
+// while the entry still stands for it: a reset of the table makes it forget
+// every such place.
+void forget_staged_strings();
+
 // Adds entry n = next_code = (prefix, byte) to both tables. The entry's
 // string is known when its prefix is an entry below it (so one of this
 // table's, made since the last reset) whose string is known: the prefix's
