@@ -105,62 +105,81 @@ TEST(CardFile, EveryFieldOfTheCardReachesTheControllerRecord) {
   EXPECT_EQ(word_at(r + 18), 32);  // 2 MB in 64 KB blocks
 }
 
-TEST(CardFile, EveryFieldOfAModeReachesItsRecord) {
-  CardOnDisk file(kEveryField);
-  vistaro::BuiltCard built = file.build();
-  ASSERT_TRUE(built.card) << built.error;
-  Bios bios(*built.card);
-  bios.call(0x4F01, 0, 0x154, 0, kRecordSegment, kRecordOffset);
-  const uint8_t* r = record_bytes();
-  EXPECT_EQ(word_at(r + 0), 0x1F);
-  EXPECT_EQ(r[2], 0x03);
-  EXPECT_EQ(r[3], 0x05);
-  EXPECT_EQ(word_at(r + 4), 16);
-  EXPECT_EQ(word_at(r + 6), 32);
-  EXPECT_EQ(word_at(r + 8), 0xA000);
-  EXPECT_EQ(word_at(r + 10), 0xA800);
-  EXPECT_EQ(word_at(r + 12), 0x003C);  // WinFuncPtr: the ROM's window routine at C000:003Ch
-  EXPECT_EQ(word_at(r + 14), 0xC000);
-  EXPECT_EQ(word_at(r + 16), 832);
-  EXPECT_EQ(word_at(r + 18), 800);
-  EXPECT_EQ(word_at(r + 20), 600);
-  EXPECT_EQ(r[22], 9);
-  EXPECT_EQ(r[23], 14);
-  EXPECT_EQ(r[24], 1);
-  EXPECT_EQ(r[25], 8);
-  EXPECT_EQ(r[26], 1);
-  EXPECT_EQ(r[27], 4);
-  EXPECT_EQ(r[28], 3);
-  // Given by the file; the memory alone would give 2,097,152 / 499,200 - 1 = 3.
-  EXPECT_EQ(r[29], 2);
-}
+// A field of a mode record as 4F01h reports it: `bytes` (1 or 2) at `offset`.
+struct RecordField {
+  const char* name;
+  int offset, bytes;
+  uint16_t value;
+};
 
-TEST(CardFile, FieldsLeftOutTakeThoseOfAPackedPixelModeInWindowA) {
+struct ModeRecordCase {
+  const char* what;
+  uint16_t mode;
+  std::vector<RecordField> fields;
+};
+
+// kEveryField's modes: 154h sets every field, 155h only its number and
+// resolution (the others those of a packed-pixel mode in window A), 156h a
+// planar pixel format.
+TEST(CardFile, EachModeRecordHoldsTheFieldsGivenAndThoseOfAPackedPixelModeForTheRest) {
+  const ModeRecordCase cases[] = {
+      {"every field of a mode reaches its record",
+       0x154,
+       {{"mode_attributes", 0, 2, 0x1F},
+        {"win_a_attributes", 2, 1, 0x03},
+        {"win_b_attributes", 3, 1, 0x05},
+        {"win_granularity", 4, 2, 16},
+        {"win_size", 6, 2, 32},
+        {"win_a_segment", 8, 2, 0xA000},
+        {"win_b_segment", 10, 2, 0xA800},
+        {"win_func_ptr offset: the ROM's window routine at C000:003Ch", 12, 2, 0x003C},
+        {"win_func_ptr segment", 14, 2, 0xC000},
+        {"bytes_per_scan_line", 16, 2, 832},
+        {"x_resolution", 18, 2, 800},
+        {"y_resolution", 20, 2, 600},
+        {"x_char_size", 22, 1, 9},
+        {"y_char_size", 23, 1, 14},
+        {"number_of_planes", 24, 1, 1},
+        {"bits_per_pixel", 25, 1, 8},
+        {"number_of_banks", 26, 1, 1},
+        {"memory_model", 27, 1, 4},
+        {"bank_size", 28, 1, 3},
+        // Given by the file; the memory alone would give 2,097,152 / 499,200 - 1 = 3.
+        {"number_of_image_pages", 29, 1, 2}}},
+      {"fields left out take those of a packed-pixel mode in window A",
+       0x155,
+       {{"mode_attributes", 0, 2, 0x1B},
+        {"win_a_attributes", 2, 1, 0x07},
+        {"win_b_attributes", 3, 1, 0x00},
+        {"win_granularity", 4, 2, 64},
+        {"win_size", 6, 2, 64},
+        {"win_a_segment", 8, 2, 0xA000},
+        {"win_b_segment", 10, 2, 0},
+        {"bytes_per_scan_line: one byte per pixel", 16, 2, 640},
+        {"x_char_size", 22, 1, 8},
+        {"y_char_size", 23, 1, 16},
+        {"number_of_planes", 24, 1, 1},
+        {"bits_per_pixel", 25, 1, 8},
+        {"number_of_banks", 26, 1, 1},
+        {"memory_model", 27, 1, 4},
+        {"bank_size", 28, 1, 0},
+        {"number_of_image_pages: 2,097,152 / 307,200 = 6 screens, 5 further", 29, 1, 5}}},
+      {"a planar mode's scan line counts one plane's bytes",
+       0x156,
+       {{"bytes_per_scan_line: 800 pixels x 4 bits / 4 planes / 8", 16, 2, 100}}},
+  };
   CardOnDisk file(kEveryField);
   vistaro::BuiltCard built = file.build();
   ASSERT_TRUE(built.card) << built.error;
   Bios bios(*built.card);
-  bios.call(0x4F01, 0, 0x155, 0, kRecordSegment, kRecordOffset);
-  const uint8_t* r = record_bytes();
-  EXPECT_EQ(word_at(r + 0), 0x1B);
-  EXPECT_EQ(r[2], 0x07);
-  EXPECT_EQ(r[3], 0x00);
-  EXPECT_EQ(word_at(r + 4), 64);
-  EXPECT_EQ(word_at(r + 6), 64);
-  EXPECT_EQ(word_at(r + 8), 0xA000);
-  EXPECT_EQ(word_at(r + 10), 0);
-  EXPECT_EQ(word_at(r + 16), 640);  // one byte per pixel
-  EXPECT_EQ(r[22], 8);
-  EXPECT_EQ(r[23], 16);
-  EXPECT_EQ(r[24], 1);
-  EXPECT_EQ(r[25], 8);
-  EXPECT_EQ(r[26], 1);
-  EXPECT_EQ(r[27], 4);
-  EXPECT_EQ(r[28], 0);
-  EXPECT_EQ(r[29], 5);  // 2,097,152 / 307,200 = 6 screens: 5 further
-  // A planar mode's scan line counts one plane's bytes: 800 pixels x 4 bits / 4 planes / 8.
-  bios.call(0x4F01, 0, 0x156, 0, kRecordSegment, kRecordOffset);
-  EXPECT_EQ(word_at(r + 16), 100);
+  for (const ModeRecordCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(record_bytes(), 0xEE, 256);  // nothing left from the call before
+    bios.call(0x4F01, 0, c.mode, 0, kRecordSegment, kRecordOffset);
+    const uint8_t* r = record_bytes();
+    for (const RecordField& f : c.fields)
+      EXPECT_EQ(f.bytes == 2 ? word_at(r + f.offset) : r[f.offset], f.value) << f.name;
+  }
 }
 
 TEST(CardFile, ACardWithoutVbeAnswersNoVbeCall) {

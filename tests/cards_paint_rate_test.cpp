@@ -238,13 +238,9 @@ TEST(PaintRate, AStopRequestPaintsTheRestWithoutWaiting) {
 }
 
 TEST(PaintRate, RatesAreReadAsNumbersOrByName) {
-  EXPECT_EQ(vistaro::parse_paint_rate("76800"), 76800u);
-  EXPECT_EQ(vistaro::parse_paint_rate("xt"), 15000u);
-  EXPECT_EQ(vistaro::parse_paint_rate("at"), 50000u);
-  EXPECT_EQ(vistaro::parse_paint_rate("isa"), 200000u);
-  EXPECT_EQ(vistaro::parse_paint_rate("vlb"), 1000000u);
-  EXPECT_EQ(vistaro::parse_paint_rate("fast"), 0u);
-  EXPECT_EQ(vistaro::parse_paint_rate("0"), 0u);
+  const std::pair<const char*, uint32_t> good[] = {{"76800", 76800u}, {"xt", 15000u}, {"at", 50000u}, {"isa", 200000u},
+                                                   {"vlb", 1000000u}, {"fast", 0u},   {"0", 0u}};
+  for (const auto& [text, rate] : good) EXPECT_EQ(vistaro::parse_paint_rate(text), rate) << "'" << text << "'";
   for (const char* bad : {"", "-5", "1e6", "ISA", "12 ", "1000000001", "99999999999"})
     EXPECT_FALSE(vistaro::parse_paint_rate(bad).has_value()) << "'" << bad << "'";
 }

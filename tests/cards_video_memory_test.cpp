@@ -82,12 +82,9 @@ pc::Card card_of(const char* size) {
 }
 
 TEST(VideoMemory, SizesAreReadAsUsersWriteThem) {
-  EXPECT_EQ(pc::parse_memory_size("256K"), 256 * K);
-  EXPECT_EQ(pc::parse_memory_size("512k"), 512 * K);
-  EXPECT_EQ(pc::parse_memory_size("1M"), 1024 * K);
-  EXPECT_EQ(pc::parse_memory_size("2MB"), 2048 * K);
-  EXPECT_EQ(pc::parse_memory_size("4m"), 4096 * K);
-  EXPECT_EQ(pc::parse_memory_size("768K"), 768 * K);
+  const std::pair<const char*, uint32_t> good[] = {{"256K", 256 * K}, {"512k", 512 * K}, {"1M", 1024 * K},
+                                                   {"2MB", 2048 * K}, {"4m", 4096 * K},  {"768K", 768 * K}};
+  for (const auto& [text, bytes] : good) EXPECT_EQ(pc::parse_memory_size(text), bytes) << "'" << text << "'";
   for (const char* bad : {"", "4", "M", "100K", "0K", "32K", "17M", "4G", "-1M", "1.5M", "1M ", " 1M", "99999999999K"})
     EXPECT_FALSE(pc::parse_memory_size(bad).has_value()) << "'" << bad << "'";
 }
