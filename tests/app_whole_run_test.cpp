@@ -292,6 +292,23 @@ struct Row {
   std::function<void(const Scene&)> body;
 };
 
+// A signal once the first snapshot is written: the run ends through the
+// user break with `status`, its first picture saved and no temporary file
+// left.
+Row stop_signal_row(const char* name, int signal_number, int status) {
+  return {name, [signal_number, status](const Scene& scene) {
+            const std::string pics = scene.pictures("pics");
+            const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
+                                         .dir = pics,
+                                         .keep_input_open = true,
+                                         .during = signal_when(scene.at("pics/S/0001.png"), signal_number)});
+            EXPECT_TRUE(o.exited) << "killed by signal " << o.status;
+            EXPECT_EQ(o.status, status);
+            EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
+            EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 1)));
+          }};
+}
+
 const Row kRows[] = {
     {"APlantedPartLinkIsNeverFollowed",
      [](const Scene& scene) {
@@ -352,41 +369,9 @@ const Row kRows[] = {
        }
        EXPECT_EQ(rows[0][3], "13h") << "plasma.gif is 320x200: mode 13h";
      }},
-    {"SighupEndsThroughTheUserBreakWith129AndNoTemporaryFile",
-     [](const Scene& scene) {
-       const std::string pics = scene.pictures("pics");
-       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
-                                    .dir = pics,
-                                    .keep_input_open = true,
-                                    .during = signal_when(scene.at("pics/S/0001.png"), SIGHUP)});
-       EXPECT_TRUE(o.exited) << "killed by signal " << o.status;
-       EXPECT_EQ(o.status, 128 + SIGHUP);
-       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
-       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 1)));
-     }},
-    {"SigtermEndsThroughTheUserBreakWith143",
-     [](const Scene& scene) {
-       const std::string pics = scene.pictures("pics");
-       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
-                                    .dir = pics,
-                                    .keep_input_open = true,
-                                    .during = signal_when(scene.at("pics/S/0001.png"), SIGTERM)});
-       EXPECT_TRUE(o.exited);
-       EXPECT_EQ(o.status, 128 + SIGTERM);
-       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
-       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 1)));
-     }},
-    {"SigintStaysTheUsersBreakWithStatus0",
-     [](const Scene& scene) {
-       const std::string pics = scene.pictures("pics");
-       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
-                                    .dir = pics,
-                                    .keep_input_open = true,
-                                    .during = signal_when(scene.at("pics/S/0001.png"), SIGINT)});
-       EXPECT_TRUE(o.exited);
-       EXPECT_EQ(o.status, 0);
-       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
-     }},
+    stop_signal_row("SighupEndsThroughTheUserBreakWith129AndNoTemporaryFile", SIGHUP, 128 + SIGHUP),
+    stop_signal_row("SigtermEndsThroughTheUserBreakWith143", SIGTERM, 128 + SIGTERM),
+    stop_signal_row("SigintStaysTheUsersBreakWithStatus0", SIGINT, 0),
     {"AFolderNamed0001IsSteppedOver",
      [](const Scene& scene) {
        const std::string pics = scene.pictures("pics");
