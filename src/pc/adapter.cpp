@@ -186,31 +186,6 @@ void Adapter::pixel_aspect(uint32_t* x, uint32_t* y) const {
   *y = tall_pixels ? 6 : 1;
 }
 
-void Adapter::mark_dirty(uint64_t end) {
-  if (end <= dirty_end_) return;
-  dirty_end_ = static_cast<size_t>(std::min<uint64_t>(end, vram_.size()));
-}
-
-uint8_t* Adapter::window_memory(const Window& window) {
-  const uint64_t bank_start = uint64_t{window.position} * window.granularity_bytes;
-  if (bank_start >= card_.video_memory_bytes) return scratch_.data();
-  // Whatever pointer is made from the bank reaches at most 64 KB past its start.
-  mark_dirty(bank_start + kWindowSpan);
-  return vram_.data() + bank_start;
-}
-
-uint8_t* Adapter::window_for_segment(uint16_t segment) {
-  // A writable window wins where both sit at one segment: it is the one a
-  // program writes through. (A plotter asks once per row: no loop.)
-  const Window& a = windows_[0];
-  const Window& b = windows_[1];
-  const bool at_a = a.enabled && a.segment == segment;
-  const bool at_b = b.enabled && b.segment == segment;
-  if (at_a && (!at_b || a.writable || !b.writable)) return window_memory(a);
-  if (at_b) return window_memory(b);
-  return nullptr;
-}
-
 uint8_t* Adapter::resolve_video(uint32_t linear) {
   const Window* chosen = nullptr;
   for (const Window& w : windows_) {

@@ -21,6 +21,7 @@
 // - Screen rows that do not lie wholly inside video memory show black.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -145,5 +146,31 @@ class Adapter {
 
 // The IBM VGA's default 256-entry DAC table (6-bit red, green, blue).
 const std::array<std::array<uint8_t, 3>, 256>& default_vga_palette();
+
+// Inline: a plotter resolves its window once per image row.
+inline void Adapter::mark_dirty(uint64_t end) {
+  if (end <= dirty_end_) return;
+  dirty_end_ = static_cast<size_t>(std::min<uint64_t>(end, vram_.size()));
+}
+
+inline uint8_t* Adapter::window_memory(const Window& window) {
+  const uint64_t bank_start = uint64_t{window.position} * window.granularity_bytes;
+  if (bank_start >= card_.video_memory_bytes) return scratch_.data();
+  // Whatever pointer is made from the bank reaches at most 64 KB past its start.
+  mark_dirty(bank_start + 65536);
+  return vram_.data() + bank_start;
+}
+
+inline uint8_t* Adapter::window_for_segment(uint16_t segment) {
+  // A writable window wins where both sit at one segment: it is the one a
+  // program writes through.
+  const Window& a = windows_[0];
+  const Window& b = windows_[1];
+  const bool at_a = a.enabled && a.segment == segment;
+  const bool at_b = b.enabled && b.segment == segment;
+  if (at_a && (!at_b || a.writable || !b.writable)) return window_memory(a);
+  if (at_b) return window_memory(b);
+  return nullptr;
+}
 
 }  // namespace pc
