@@ -1,5 +1,7 @@
 // The GIF data stream: signature, logical screen descriptor, global colour
 // table, and the walk over its blocks to the trailer.
+#include <cstring>
+
 #include "driver/driver.h"
 #include "gif/gif.h"
 #include "gif/gif_internal.h"
@@ -72,7 +74,7 @@ void display_file() {
     const auto n = static_cast<uint16_t>(3u << scr_des_pixel);
     global_color_map = check_malloc(n);
     file_buffer = read_file(n);
-    for (uint16_t i = 0; i < n; ++i) global_color_map[i] = file_buffer[i];
+    std::memcpy(global_color_map, file_buffer, n);  // separate blocks: the table never overlaps the read buffer
   }
 
   for (;;) {

@@ -1,5 +1,7 @@
 // One image of the stream: its descriptor, its palette, its placement, and
 // its data sub-blocks fed byte by byte to the decoder.
+#include <cstring>
+
 #include "driver/driver.h"
 #include "gif/gif.h"
 #include "gif/gif_internal.h"
@@ -42,7 +44,7 @@ void load_image_palette() {
     const auto n = static_cast<uint16_t>(3u << img_des_pixel);
     local_color_map = check_malloc(n);
     file_buffer = read_file(n);
-    for (uint16_t i = 0; i < n; ++i) local_color_map[i] = file_buffer[i];
+    std::memcpy(local_color_map, file_buffer, n);  // separate blocks: the table never overlaps the read buffer
     load_clut(local_color_map, static_cast<uint16_t>(1u << img_des_pixel));
     dos::farfree(local_color_map);
     local_color_map = nullptr;
