@@ -131,7 +131,7 @@ int host_main(int argc, char** argv) {
     return 1;
   } catch (const pc::HostFailure& failure) {
     std::fprintf(stderr, "%s\n", failure.message.c_str());
-    return 1;
+    return pc::kHostFailureStatus;
   }
 }
 

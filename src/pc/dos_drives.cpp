@@ -68,7 +68,7 @@ bool still_there(const std::string& folder, const DirEntry& entry) {
 
 void fail_if_host_exhausted(int error, const char* what, const std::string& path) {
   if (error != EMFILE && error != ENFILE && error != ENOMEM) return;
-  throw HostFailure{std::string("vistaro: cannot ") + what + " " + path + ": " + std::strerror(error)};
+  fail_host(std::string("vistaro: cannot ") + what + " " + path + ": " + std::strerror(error));
 }
 
 Drives::Drives(const std::map<char, std::string>& folders, const std::string& start_folder,

@@ -67,7 +67,7 @@ class Drives {
   // and checked on the host, else in a fresh listing. In a folder that the
   // host may pass through but not read (mode 711) a name given exactly, or a
   // step of the start folder, is still found. Nothing when it is not there.
-  // Throws HostFailure when the host runs out of descriptors or memory.
+  // Ends the run through fail_host when the host runs out of descriptors or memory.
   std::optional<DirEntry> lookup(char letter, const DosDir& dir, std::string_view name);
   // The errno value of the last look-up that found a folder it could not
   // read (0: none since clear_blocked()), and that folder.
@@ -99,8 +99,8 @@ class Drives {
   std::string blocked_folder_;
 };
 
-// Throws HostFailure for an errno value that says the host itself ran out
-// of something (descriptors, memory), naming `what` failed on `path`.
+// Ends the run through fail_host for an errno value that says the host itself
+// ran out of something (descriptors, memory), naming `what` failed on `path`.
 void fail_if_host_exhausted(int error, const char* what, const std::string& path);
 
 }  // namespace pc

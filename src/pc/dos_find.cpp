@@ -60,7 +60,7 @@ bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
   drives_.clear_blocked();
   if (!drives_.resolve_parent(filespec, &letter, &dir, &name)) {
     if (drives_.blocked_error() == EACCES)
-      throw HostFailure{"vistaro: cannot read the folder " + drives_.blocked_folder() + ": " + std::strerror(EACCES)};
+      fail_host("vistaro: cannot read the folder " + drives_.blocked_folder() + ": " + std::strerror(EACCES));
     return false;
   }
   int error = 0;
@@ -68,7 +68,7 @@ bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
   if (listing == nullptr) {
     const std::string folder = drives_.host_path(letter, dir);
     fail_if_host_exhausted(error, "read the folder", folder);
-    if (error == EACCES) throw HostFailure{"vistaro: cannot read the folder " + folder + ": " + std::strerror(error)};
+    if (error == EACCES) fail_host("vistaro: cannot read the folder " + folder + ": " + std::strerror(error));
     return false;
   }
 

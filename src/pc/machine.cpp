@@ -43,8 +43,13 @@ Machine::~Machine() {
 void set_program_ending(ProgramEnding ending) { program_ending = ending; }
 
 void end_program(uint8_t status) {
-  if (program_ending != nullptr) program_ending(status);
+  if (program_ending != nullptr) program_ending(status, {});
   throw ProgramExit{status};
+}
+
+void fail_host(std::string message) {
+  if (program_ending != nullptr) program_ending(kHostFailureStatus, message);
+  throw HostFailure{std::move(message)};
 }
 
 int Machine::run(int (*entry)(int, char**), const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/card.h"
@@ -27,21 +28,30 @@ struct ProgramExit {
   uint8_t status;
 };
 
-// Ends the program from wherever it is with `status`: by default by throwing
-// ProgramExit. A host whose call stack cannot carry a C++ exception (the
-// browser build suspends the stack at every wait, and such a stack cannot be
-// unwound by one) installs an ending of its own, which must not return.
-[[noreturn]] void end_program(uint8_t status);
-using ProgramEnding = void (*)(uint8_t status);
-void set_program_ending(ProgramEnding ending);
-
 // Thrown by a DOS service when the host itself fails under it (no file
 // descriptor or memory left, a folder the host may not read): such a failure
 // is not the program's to explain, so the run ends and the host entry names
-// it on standard error.
+// it on standard error, with kHostFailureStatus.
 struct HostFailure {
   std::string message;
 };
+constexpr uint8_t kHostFailureStatus = 1;
+
+// How a host whose call stack cannot carry a C++ exception ends a run (the
+// browser build suspends the stack at every wait, and such a stack cannot be
+// unwound by one): called with the status, and for a failure of the host
+// with its message (empty otherwise). It must not return.
+using ProgramEnding = void (*)(uint8_t status, std::string_view host_failure);
+void set_program_ending(ProgramEnding ending);
+
+// Ends the program from wherever it is with `status`: through the installed
+// ending, else by throwing ProgramExit.
+[[noreturn]] void end_program(uint8_t status);
+
+// Ends the run for a failure of the host under a DOS service: through the
+// installed ending (kHostFailureStatus and the message), else by throwing
+// HostFailure.
+[[noreturn]] void fail_host(std::string message);
 
 // One BIOS or DOS call as the program made it.
 struct CallRecord {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/driver.h"
@@ -12,21 +13,24 @@
 #include "web/indexed_png.h"
 #include "web/web_host.h"
 
-// The program ended through DOS (terminate, or the break exit): the page
-// takes the status; nothing of the program runs on.
+// The program ended through DOS (terminate, or the break exit), or the host
+// failed under it: the page takes the status; nothing of the program runs on.
 EM_JS(void, page_end_program, (int status), { throw {vistaroExit : status}; });
 
 namespace {
-
-[[noreturn]] void end_in_page(uint8_t status) {
-  page_end_program(status);
-  __builtin_unreachable();
-}
 
 // Alive after the run, for the screen; the page loads a fresh module per run.
 std::unique_ptr<web::WebHost> host;
 std::unique_ptr<pc::Machine> machine;
 std::vector<uint8_t> png;
+
+// A failure of the host ends the run as it does natively: its message (in
+// the text area, there being no standard error), then its status.
+[[noreturn]] void end_in_page(uint8_t status, std::string_view host_failure) {
+  if (!host_failure.empty()) host->write_failure(host_failure);
+  page_end_program(status);
+  __builtin_unreachable();
+}
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 // The page's side of the host: Module.page, a Run of web/page/page.js.
 EM_JS(void, page_show,
       (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
@@ -59,6 +61,12 @@ std::optional<uint8_t> WebHost::wait_key() {
 void WebHost::tone(uint16_t hz, uint16_t ms) { page_tone(hz, ms); }
 
 void WebHost::write_stdout(const char* bytes, size_t count) { page_write(bytes, count); }
+
+void WebHost::write_failure(std::string_view message) {
+  std::string line(message);
+  line += '\n';
+  page_write(line.data(), line.size());
+}
 
 void WebHost::sleep_ms(uint32_t ms) {
   if (forward_stop()) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "frontend/screen_frame.h"
 #include "pc/host.h"
@@ -22,6 +23,9 @@ class WebHost : public pc::Host {
   void tone(uint16_t hz, uint16_t ms) override;
   void write_stdout(const char* bytes, size_t count) override;
   void sleep_ms(uint32_t ms) override;
+
+  // Writes a failure of the host to the page's text area, as a line.
+  void write_failure(std::string_view message);
 
  private:
   // Sends the screen to the page when it differs from what the page shows.

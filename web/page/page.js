@@ -230,7 +230,9 @@
   }
 
   const folder = '/pictures';
-  async function start() {
+  // `prepare(FS, folder)`, for automation: called with the module's file
+  // system once the drive's files are in place, before the program starts.
+  async function start(prepare) {
     if (current) {
       current.abandoned = true;
       current.wakers = [];
@@ -269,6 +271,7 @@
       }
       module.FS.writeFile(dir + '/' + parts[parts.length - 1], f.bytes);
     }
+    if (prepare) prepare(module.FS, folder);
     const args = $('filespec').value.trim().split(/\s+/).filter((a) => a !== '');
     if ($('rolling').checked && !args.some((a) => a.toLowerCase() === '/r')) args.push('/r');
     setRunning(true);
@@ -445,11 +448,12 @@
       if (current) current.requestStop();
     },
     screenPng,
-    // For automation: the files of the drive as [{ path, bytes }], then a run.
-    async runFiles(list, filespec) {
+    // For automation: the files of the drive as [{ path, bytes }], then a
+    // run; `prepare(FS, folder)` may change the drive's folder first.
+    async runFiles(list, filespec, prepare) {
       files = list.map(({ path, bytes }) => ({ path, bytes: new Uint8Array(bytes) }));
       if (filespec !== undefined) $('filespec').value = filespec;
-      start();
+      start(prepare);
     },
   };
   window.vistaro = vistaro;

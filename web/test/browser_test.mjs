@@ -205,6 +205,43 @@ try {
     await page.close();
   }
 
+  // The host failing under the program (a folder of the in-memory file system
+  // that may be passed through but not read; no file descriptor left): the
+  // message and status 1, as natively, and the page is not left running.
+  const banner = nativeBroken.text.split('\n').slice(0, 3).join('\n') + '\n';
+  const hostFailures = [
+    { kind: 'unreadable', filespec: 'LOCKED\\*.GIF', message: 'vistaro: cannot read the folder /pictures/LOCKED: Permission denied' },
+    { kind: 'descriptors', filespec: '*.GIF', message: 'vistaro: cannot read the folder /pictures: No file descriptors available' },
+  ];
+  for (const { kind, filespec, message } of hostFailures) {
+    const page = await openPage();
+    await page.evaluate(({ kind, filespec, bytes }) => {
+      window.heldOpen = 0;
+      const prepare = kind === 'unreadable'
+        ? (FS, folder) => FS.chmod(`${folder}/LOCKED`, 0o311)
+        : (FS, folder) => {
+          for (;;) {
+            try {
+              FS.open(`${folder}/A.GIF`, 'r');
+            } catch (e) {
+              if (typeof e.errno !== 'number') throw e;  // the file system's own error: none left
+              break;
+            }
+            window.heldOpen += 1;
+          }
+        };
+      const path = kind === 'unreadable' ? 'LOCKED/A.GIF' : 'A.GIF';
+      vistaro.runFiles([{ path, bytes }], filespec, prepare);
+    }, { kind, filespec, bytes: Array.from(readFileSync(join(samples, dropped))) });
+    await waitForEnd(page);
+    const end = await state(page);
+    if (kind === 'descriptors') check(await page.evaluate(() => window.heldOpen) > 0, 'every file descriptor was taken before the run');
+    check(end.status === 1, `a host failure (${kind}) ends with status ${end.status}`);
+    check(end.text === banner + message + '\n', `a host failure (${kind}) gives its message after the banner: ${JSON.stringify(end.text)}`);
+    check((await page.textContent('#status')).includes('Exit status 1'), `the page shows exit status 1 after a host failure (${kind})`);
+    await page.close();
+  }
+
   // A file dropped on the screen becomes the drive and is shown.
   {
     const page = await openPage();
