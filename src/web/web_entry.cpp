@@ -28,6 +28,7 @@ std::vector<uint8_t> png;
 // the text area, there being no standard error), then its status.
 [[noreturn]] void end_in_page(uint8_t status, std::string_view host_failure) {
   if (!host_failure.empty()) host->write_failure(host_failure);
+  host->show(machine->adapter());
   page_end_program(status);
   __builtin_unreachable();
 }
@@ -53,7 +54,9 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* folder, const char* arguments) {
   host = std::make_unique<web::WebHost>();
   machine = std::make_unique<pc::Machine>(config, *host);
   pc::set_program_ending(end_in_page);
-  return machine->run(vistaro_main, args);
+  const int status = machine->run(vistaro_main, args);
+  host->show(machine->adapter());
+  return status;
 }
 
 // The current screen as PNG bytes (web_screen_png_size() of them); null in

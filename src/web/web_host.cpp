@@ -31,10 +31,9 @@ void WebHost::show(const pc::Adapter& adapter) {
   page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x, shown_.aspect_y);
 }
 
-void WebHost::mode_changed(const pc::Adapter& adapter) { show(adapter); }
+void WebHost::mode_changed(const pc::Adapter& adapter) { adapter_ = &adapter; }
 
-// The page draws only when the program hands control back, at its waits;
-// showing the screen here would cost time and never reach the eye.
+// Showing the screen here would cost time and never reach the eye.
 void WebHost::refresh(const pc::Adapter&) {}
 
 void WebHost::pause(const pc::Adapter& adapter) {
@@ -70,6 +69,7 @@ void WebHost::write_failure(std::string_view message) {
 
 void WebHost::sleep_ms(uint32_t ms) {
   if (forward_stop()) return;
+  if (adapter_ != nullptr) show(*adapter_);
   page_sleep(ms);
   forward_stop();
 }

@@ -24,16 +24,19 @@ class WebHost : public pc::Host {
   void write_stdout(const char* bytes, size_t count) override;
   void sleep_ms(uint32_t ms) override;
 
+  // Sends the screen to the page when it differs from what the page shows.
+  // The page draws only when the program hands control back, at its waits
+  // and at its end, so the screen is sent then and not at every mode set.
+  void show(const pc::Adapter& adapter);
   // Writes a failure of the host to the page's text area, as a line.
   void write_failure(std::string_view message);
 
  private:
-  // Sends the screen to the page when it differs from what the page shows.
-  void show(const pc::Adapter& adapter);
   // Hands a stop pressed on the page to the machine; true when one is waiting.
   bool forward_stop();
 
   frontend::Frame shown_;
+  const pc::Adapter* adapter_ = nullptr;  // from the first mode set on
 };
 
 }  // namespace web
