@@ -25,10 +25,11 @@ std::unique_ptr<pc::Machine> machine;
 std::vector<uint8_t> png;
 
 // A failure of the host ends the run as it does natively: its message (in
-// the text area, there being no standard error), then its status.
+// the text area, there being no standard error), then its status. It may
+// come while the machine is being built (its drives are read then).
 [[noreturn]] void end_in_page(uint8_t status, std::string_view host_failure) {
   if (!host_failure.empty()) host->write_failure(host_failure);
-  host->show(machine->adapter());
+  if (machine) host->show(machine->adapter());
   page_end_program(status);
   __builtin_unreachable();
 }
@@ -52,8 +53,8 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* folder, const char* arguments) {
     start = end + 1;
   }
   host = std::make_unique<web::WebHost>();
-  machine = std::make_unique<pc::Machine>(config, *host);
   pc::set_program_ending(end_in_page);
+  machine = std::make_unique<pc::Machine>(config, *host);
   const int status = machine->run(vistaro_main, args);
   host->show(machine->adapter());
   return status;
