@@ -331,6 +331,15 @@ TEST(SpeedDifferential, CorruptCodeStreamsShowTheSameOnBothPaths) {
     files.push_back({"a first code that is no root", raw_image(8, c.bytes())});
   }
   {
+    // Code size 9: roots above 255 stand for their low byte, also in the
+    // entries made of two roots (after the second clear, 514 = 300 then
+    // 302) and of those.
+    CodeWriter c;
+    c.put(512, 10).put(65, 10).put(66, 10).put(512, 10);
+    for (uint16_t code : {300, 302, 514, 257, 515, 516, 513}) c.put(code, 10);
+    files.push_back({"roots above 255, code size 9", raw_image(9, c.bytes())});
+  }
+  {
     // Data after the end code: more codes in its byte and more sub-blocks.
     Bytes data = gifenc::lzw_encode(gifenc::mixed_content(64, 48, 8, 2), 8);
     for (int i = 0; i < 600; ++i) data.push_back(static_cast<uint8_t>(r.next()));

@@ -98,166 +98,215 @@ inline void write_string(StringChunk chunk, uint32_t code, uint8_t* out) {
 // Nothing staged so far is a string of the table from here on.
 void forget_staged_strings(uint8_t* out) { history_floor = stage_start + static_cast<uint64_t>(out - stage); }
 
-// string_chunks[code] where its string is known (below next and of a length
-// other than 0), else a chunk of length 0: what the entry made from `code`
-// as prefix grows from.
-inline StringChunk known_chunk(uint32_t code, uint32_t next) {
+// The chunk carried as the last code's: string_chunks[code] where its string
+// is known (below next and of a length other than 0), else a chunk of
+// length 0 that still holds `first`, the first byte of the string emitted
+// last (what grow_chunk makes of it is the same as of an empty chunk), so
+// that the first byte of the last string is always chunk_first of it.
+inline StringChunk carried_chunk(uint32_t code, uint32_t next, uint8_t first) {
   const StringChunk c = string_chunks[code];
-  return code < next && chunk_length(c.meta) != 0 ? c : StringChunk{0, 0};
+  return code < next && chunk_length(c.meta) != 0 ? c : StringChunk{0, chunk_meta(0, 0, first)};
 }
 
-// Entries can be added without a width change while next_code is below
-// this: one less than code_limit while that is below 4,096, else 4,096.
-inline uint32_t quiet_below(uint32_t mask) { return mask < kDecomTableEntries - 1u ? mask : kDecomTableEntries; }
-
 // The block from `in` to `in_end`, with stack_pointer already at stack_area.
-void decode_block(const uint8_t* in, const uint8_t* const in_end) {
+[[gnu::noinline]] void decode_block(const uint8_t* in, const uint8_t* const in_end) {
   // DecoderState in locals. `next` is 0 while the first code after a reset
   // is awaited (next_code is then end_of_data + 1), so that one test sends
   // first codes, control codes (whose chunks have length 0), codes not yet
   // in the table and entries of unknown strings off the common path.
-  // code_limit is always mask + 1.
+  // code_limit is always mask + 1; last_data is chunk_first of `last_chunk`.
+  // Few values live across the common path, so that they all stay in
+  // registers.
   uint64_t bits = accumulator;  // the oldest bit is bit 0; above `count` bits: the next bytes' bits, or 0
   uint32_t count = bitcount;
   uint32_t width = ccsize;
   uint32_t mask = codemask & 0xFFFF;
-  uint32_t quiet = quiet_below(mask);
   uint32_t next = first_code == 1 ? 0 : next_code;
   uint32_t last = last_code;
   int32_t input = input_code == last_code ? -1 : input_code;  // -1: the same as last
-  uint8_t data = last_data;
   bool ended = false;
-  // The chunk of `last` as known_chunk gives it, carried from code to code so
-  // that adding an entry reads nothing from the table.
-  StringChunk last_chunk = known_chunk(last, next);
+  // The chunk of `last` as carried_chunk gives it, carried from code to code
+  // so that adding an entry reads nothing from the table.
+  StringChunk last_chunk = carried_chunk(last, next, last_data);
 
   uint8_t* out = stage + stage_used;
   uint8_t* run = out;  // the first byte not yet sent to plot_run
   uint8_t* const history_end = stage + kStageHistory;
   uint8_t* flush_at = std::min(run + kStageRun, history_end);
 
-  for (;;) {
-    if (count < width) {
-      if (out >= flush_at) [[unlikely]] {
-        plot_run(run, static_cast<uint32_t>(out - run));
-        if (out >= history_end) {  // start again at the front
-          stage_start += static_cast<uint64_t>(out - stage);
-          stage_used = 0;
-          out = stage;
-          forget_staged_strings(out);
-        }
-        run = out;
-        flush_at = std::min(run + kStageRun, history_end);
-      }
-      if (in_end - in >= 8) {
-        bits |= load8(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-      } else {
-        while (count <= 56 && in != in_end) {
-          bits |= uint64_t{*in++} << count;
-          count += 8;
-        }
-        if (count < width) break;  // the rest waits for the next sub-block
-      }
-    }
-    const uint32_t code = static_cast<uint32_t>(bits) & mask;
-    bits >>= width;
-    count -= width;
-
-    const StringChunk chunk = string_chunks[code];
-    if (code < next && chunk_length(chunk.meta) != 0) [[likely]] {
-      // A root or an entry of the table: its string, whole.
-      write_string(chunk, code, out);
-      out += chunk_length(chunk.meta);
-      data = chunk_first(chunk.meta);
-      if (next < quiet) [[likely]] {
-        decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
-        string_chunks[next] = grow_chunk(last_chunk, last, data);
-        ++next;
-        last = code;
-        last_chunk = chunk;
-        continue;
-      }
-    } else if ((code & ~1u) == clear_code) {
-      input = static_cast<int32_t>(code);
-      if (code == clear_code) {
-        reset_decompression();  // reads only code_size, clear_code, end_of_data
+  // Tops the bit buffer up; false when the block holds too few bits for
+  // the next code (the rest waits for the next sub-block).
+  auto refill = [&]() __attribute__((always_inline))->bool {
+    if (out >= flush_at) [[unlikely]] {
+      plot_run(run, static_cast<uint32_t>(out - run));
+      if (out >= history_end) {  // start again at the front
+        stage_start += static_cast<uint64_t>(out - stage);
+        stage_used = 0;
+        out = stage;
         forget_staged_strings(out);
-        width = ccsize;
-        mask = codemask & 0xFFFF;
-        quiet = quiet_below(mask);
-        next = 0;
-        last = last_code;
-        last_chunk = StringChunk{0, 0};
-        continue;
       }
-      ended = true;  // end of information
-      break;
-    } else if (next == 0) {
-      // The first code after a reset: no entry is added.
+      run = out;
+      flush_at = std::min(run + kStageRun, history_end);
+    }
+    if (in_end - in >= 8) {
+      bits |= load8(in) << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+      return true;
+    }
+    while (count <= 56 && in != in_end) {
+      bits |= uint64_t{*in++} << count;
+      count += 8;
+    }
+    return count >= width;
+  };
+
+  // A literal run: while `last` is a root and each code is one, the entry
+  // (last, code) is made from the two bytes alone, and no chunk is carried.
+  // It follows a root as the first code after a reset (and starts a block
+  // whose last code was a root), and stops before the first code that is no
+  // root, or at which the width would change, leaving it to the main loop.
+  // False when the block's bits ran out.
+  const uint32_t clear = clear_code;
+  auto literal_run = [&]() __attribute__((always_inline))->bool {
+    for (;;) {
+      if (count < width && !refill()) {
+        last_chunk = string_chunks[last];
+        return false;
+      }
+      const uint32_t code = static_cast<uint32_t>(bits) & mask;
+      if (code >= clear || next >= mask) break;
+      bits >>= width;
+      count -= width;
+      // Roots above 255 (code sizes 9 to 11) stand for their low byte.
+      const uint32_t byte = code & 0xFF, last_byte = last & 0xFF;
+      *out++ = static_cast<uint8_t>(byte);
+      const uint32_t entry = last | byte << 16;  // DecomEntry{last, byte}
+      std::memcpy(&decom_table[next], &entry, sizeof entry);
+      string_chunks[next] = StringChunk{last_byte | byte << 8, chunk_meta(2, 0, static_cast<uint8_t>(last_byte))};
+      ++next;
       last = code;
-      input = -1;
-      data = static_cast<uint8_t>(code);
-      *out++ = data;
-      next = end_of_data + 1u;
-      last_chunk = known_chunk(code, next);
-      continue;
-    } else if (code >= next && chunk_length(last_chunk.meta) != 0) {
-      // Not in the table yet: the last string and its first byte.
-      write_string(last_chunk, last, out);
-      out += chunk_length(last_chunk.meta);
-      *out++ = data;
-      data = chunk_first(last_chunk.meta);
-    } else {
-      // A string not known to reach a root: decom_plot's walk, step by step.
-      uint8_t* const stack_base = stack_area;
-      uint8_t* const stack_end = stack_base + kStackAreaBytes;
-      const uint32_t roots_end = end_of_data;
-      uint32_t k = code;
-      uint8_t* sp = stack_base;
-      if (k >= next) {
-        *sp++ = data;
-        k = last;
-      }
-      bool overflow = false;
-      while (k > roots_end) {
-        if (sp == stack_end) {
-          overflow = true;
+    }
+    last_chunk = string_chunks[last];
+    return true;
+  };
+
+  bool literals = next != 0 && last < clear;
+  for (;;) {
+    if (literals && !literal_run()) break;
+    literals = false;
+    for (;;) {
+      if (count < width && !refill()) break;
+      const uint32_t code = static_cast<uint32_t>(bits) & mask;
+      bits >>= width;
+      count -= width;
+
+      StringChunk chunk = string_chunks[code];
+      if (code < next && chunk_length(chunk.meta) - 1u < 8u) [[likely]] {
+        // A root or an entry of the table of at most 8 bytes: one store.
+        store8(out, chunk.bytes);
+      } else if (code < next && chunk_length(chunk.meta) != 0) {
+        write_string(chunk, code, out);
+      } else if (code == next && chunk_length(last_chunk.meta) != 0) {
+        // Not in the table yet: the last string and its first byte, which is
+        // the entry this code adds.
+        chunk = grow_chunk(last_chunk, last, chunk_first(last_chunk.meta));
+        write_string(chunk, code, out);
+      } else if ((code & ~1u) == clear) {
+        input = static_cast<int32_t>(code);
+        if (code == clear) {
+          reset_decompression();  // reads only code_size, clear_code, end_of_data
+          forget_staged_strings(out);
+          width = ccsize;
+          mask = codemask & 0xFFFF;
+          next = 0;
+          last = last_code;
+          last_chunk = StringChunk{0, last_chunk.meta & chunk_meta(0, 0, 0xFF)};
+          continue;
+        }
+        ended = true;  // end of information
+        break;
+      } else if (next == 0) {
+        // The first code after a reset: no entry is added.
+        last = code;
+        input = -1;
+        const auto data = static_cast<uint8_t>(code);
+        *out++ = data;
+        next = end_of_data + 1u;
+        last_chunk = carried_chunk(code, next, data);
+        if (code < clear) {
+          literals = true;
           break;
         }
-        const DecomEntry entry = decom_table[k];
-        *sp++ = static_cast<uint8_t>(entry.suffix);
-        k = entry.prefix;
+        continue;
+      } else {
+        uint8_t data = chunk_first(last_chunk.meta);
+        if (code >= next && chunk_length(last_chunk.meta) != 0) {
+          // Above next_code (corrupt data only): the last string and its first byte.
+          write_string(last_chunk, last, out);
+          out += chunk_length(last_chunk.meta);
+          *out++ = data;
+        } else {
+          // A string not known to reach a root: decom_plot's walk, step by step.
+          uint8_t* const stack_base = stack_area;
+          uint8_t* const stack_end = stack_base + kStackAreaBytes;
+          const uint32_t roots_end = end_of_data;
+          uint32_t k = code;
+          uint8_t* sp = stack_base;
+          if (k >= next) {
+            *sp++ = data;
+            k = last;
+          }
+          bool overflow = false;
+          while (k > roots_end) {
+            if (sp == stack_end) {
+              overflow = true;
+              break;
+            }
+            const DecomEntry entry = decom_table[k];
+            *sp++ = static_cast<uint8_t>(entry.suffix);
+            k = entry.prefix;
+          }
+          if (overflow) {  // the rest of the image is abandoned
+            input = static_cast<int32_t>(code);
+            ended = true;
+            break;
+          }
+          data = static_cast<uint8_t>(k);
+          *out++ = data;
+          while (sp != stack_base) *out++ = *--sp;
+        }
+        if (next < kDecomTableEntries) {
+          add_decom_entry(next, last, data, last_chunk);
+          ++next;
+          if (next > mask && next < kDecomTableEntries) {  // next_code reached code_limit
+            ++width;
+            mask = mask * 2 + 1;
+          }
+        }
+        last = code;
+        last_chunk = carried_chunk(code, next, data);
+        continue;
       }
-      if (overflow) {  // the rest of the image is abandoned
-        input = static_cast<int32_t>(code);
-        ended = true;
-        break;
-      }
-      data = static_cast<uint8_t>(k);
-      *out++ = data;
-      while (sp != stack_base) *out++ = *--sp;
-    }
+      out += chunk_length(chunk.meta);
 
-    // Entry next = (last, data), then the width change at code_limit; none
-    // once the table is full.
-    if (next < quiet) [[likely]] {
-      decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
-      string_chunks[next] = grow_chunk(last_chunk, last, data);
-      ++next;
-    } else if (next < kDecomTableEntries) {
-      decom_table[next] = DecomEntry{static_cast<uint16_t>(last), data};
-      string_chunks[next] = grow_chunk(last_chunk, last, data);
-      ++next;
-      if (next > mask) {  // next_code reached code_limit (below 4,096)
-        ++width;
-        mask = mask * 2 + 1;
-        quiet = quiet_below(mask);
+      // Entry next = (last, the string's first byte), then the width change at
+      // code_limit; none once the table is full.
+      if (next < mask) [[likely]] {
+        add_decom_entry(next, last, chunk_first(chunk.meta), last_chunk);
+        ++next;
+      } else if (next < kDecomTableEntries) {
+        add_decom_entry(next, last, chunk_first(chunk.meta), last_chunk);
+        ++next;
+        if (next > mask && next < kDecomTableEntries) {  // next_code reached code_limit
+          ++width;
+          mask = mask * 2 + 1;
+        }
       }
+      last = code;
+      last_chunk = chunk;
     }
-    last = code;
-    last_chunk = known_chunk(code, next);
+    if (!literals) break;
   }
 
   plot_run(run, static_cast<uint32_t>(out - run));
@@ -278,7 +327,7 @@ void decode_block(const uint8_t* in, const uint8_t* const in_end) {
   next_code = static_cast<uint16_t>(next == 0 ? end_of_data + 1u : next);
   last_code = static_cast<uint16_t>(last);
   input_code = static_cast<uint16_t>(input < 0 ? last : static_cast<uint32_t>(input));
-  last_data = data;
+  last_data = chunk_first(last_chunk.meta);
 }
 
 }  // namespace

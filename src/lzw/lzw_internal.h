@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "lzw/lzw.h"
 
@@ -20,6 +21,7 @@ struct DecomEntry {
   uint16_t prefix;
   uint16_t suffix;
 };
+static_assert(sizeof(DecomEntry) == 4);
 extern DecomEntry decom_table[kDecomTableEntries];
 
 // The same strings kept for writing them out whole: each entry's length, its
@@ -70,7 +72,12 @@ inline StringChunk grow_chunk(StringChunk from, uint32_t prefix, uint8_t byte) {
   if (chunk_length(from.meta) == 0) return StringChunk{byte, 0};
   return StringChunk{byte, ((from.meta & ~uint64_t{0xFFFF0000}) | (uint64_t{prefix} << 16)) + 1};
 }
+// `from` is the prefix's chunk as grow_chunk takes it.
+inline void add_decom_entry(uint32_t n, uint32_t prefix, uint8_t byte, StringChunk from) {
+  const uint32_t entry = prefix | uint32_t{byte} << 16;  // DecomEntry{prefix, byte} in one store (little-endian)
+  std::memcpy(&decom_table[n], &entry, sizeof entry);
+  string_chunks[n] = grow_chunk(from, prefix, byte);
+}
 inline void add_decom_entry(uint32_t n, uint32_t prefix, uint8_t byte) {
-  decom_table[n] = DecomEntry{static_cast<uint16_t>(prefix), byte};
-  string_chunks[n] = grow_chunk(prefix < n ? string_chunks[prefix] : StringChunk{0, 0}, prefix, byte);
+  add_decom_entry(n, prefix, byte, prefix < n ? string_chunks[prefix] : StringChunk{0, 0});
 }
