@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "pc_video_test_support.h"
 
@@ -169,6 +171,77 @@ TEST(BiosCallLog, NothingIsKeptWhenLoggingIsOff) {
   int86x(0x10, &r, &r, &s);
   EXPECT_TRUE(machine.call_log().empty());
   EXPECT_EQ(machine.adapter().mode(), 0x13);
+}
+
+// What a sequence of window moves and palette register calls leaves: the
+// registers after each call, then the window positions, the palette
+// registers and the adapter's generation.
+struct CallsOutcome {
+  std::vector<std::array<uint16_t, 4>> registers;  // AX, BX, CX, DX after each call
+  std::array<std::optional<uint16_t>, 2> windows;
+  std::array<uint8_t, 16> palette{};
+  uint64_t generation = 0;
+  bool operator==(const CallsOutcome&) const = default;
+};
+
+CallsOutcome window_and_palette_calls(pc::Card card, bool log_calls) {
+  harness::TestHost host;
+  pc::MachineConfig config = pc_video_test::config_for(std::move(card));
+  config.log_calls = log_calls;
+  pc::Machine machine(config, host);
+  CallsOutcome outcome;
+  const std::array<uint16_t, 4> calls[] = {
+      {0x4F05, 0x0000, 0x1111, 0x0003},  // set window A in text mode: refused
+      {0x4F02, 0x0101, 0, 0},            // mode 101h
+      {0x4F05, 0x0000, 0x1111, 0x0003},  // set window A to granule 3
+      {0x4F05, 0x0001, 0x2222, 0x0004},  // window B: absent
+      {0x4F05, 0x0002, 0x3333, 0x0005},  // no window 2
+      {0x4F05, 0x0100, 0x4444, 0x7777},  // get window A: DX = 3
+      {0x1000, 0x3A05, 0x5555, 0x6666},  // register 5 = 3Ah
+      {0x1000, 0x2010, 0x5555, 0x6666},  // register 16: none
+      {0x1000, 0xFF0F, 0, 0},            // register 15, masked to 3Fh
+  };
+  for (const auto& [ax, bx, cx, dx] : calls) {
+    REGS r{};
+    r.x.ax = ax;
+    r.x.bx = bx;
+    r.x.cx = cx;
+    r.x.dx = dx;
+    SREGS s{};
+    int86x(0x10, &r, &r, &s);
+    outcome.registers.push_back({r.x.ax, r.x.bx, r.x.cx, r.x.dx});
+  }
+  for (uint8_t w = 0; w < 2; ++w) {
+    uint16_t position = 0;
+    if (machine.adapter().get_window(w, &position)) outcome.windows[w] = position;
+  }
+  outcome.palette = machine.adapter().palette_registers();
+  outcome.generation = machine.adapter().generation();
+  return outcome;
+}
+
+// Without a log the calls of every row and palette load take a shorter way
+// through int86x; what they answer and change is the same as with it.
+TEST(BiosCallLog, WindowAndPaletteCallsAnswerTheSameWithoutTheLog) {
+  const CallsOutcome vesa = window_and_palette_calls(pc::default_vesa_card(), false);
+  EXPECT_EQ(vesa, window_and_palette_calls(pc::default_vesa_card(), true));
+  ASSERT_EQ(vesa.registers.size(), 9u);
+  EXPECT_EQ(vesa.registers[0][0], 0x014F);
+  EXPECT_EQ(vesa.registers[2], (std::array<uint16_t, 4>{0x004F, 0x0000, 0x1111, 0x0003}));
+  EXPECT_EQ(vesa.registers[3][0], 0x014F);
+  EXPECT_EQ(vesa.registers[4][0], 0x014F);
+  EXPECT_EQ(vesa.registers[5], (std::array<uint16_t, 4>{0x004F, 0x0100, 0x4444, 0x0003}));
+  EXPECT_EQ(vesa.registers[6], (std::array<uint16_t, 4>{0x1000, 0x3A05, 0x5555, 0x6666}));
+  EXPECT_EQ(vesa.windows[0], 3);
+  EXPECT_FALSE(vesa.windows[1].has_value());
+  EXPECT_EQ(vesa.palette[5], 0x3A);
+  EXPECT_EQ(vesa.palette[15], 0x3F);
+
+  // A VGA without VBE leaves AH = 4Fh calls alone.
+  const CallsOutcome vga = window_and_palette_calls(pc::vga_card(), false);
+  EXPECT_EQ(vga, window_and_palette_calls(pc::vga_card(), true));
+  EXPECT_EQ(vga.registers[2], (std::array<uint16_t, 4>{0x4F05, 0x0000, 0x1111, 0x0003}));
+  EXPECT_EQ(vga.palette[5], 0x3A);
 }
 
 }  // namespace
