@@ -161,13 +161,16 @@ inline StringChunk carried_chunk(uint32_t code, uint32_t next, uint8_t first) {
     return count >= width;
   };
 
-  // A literal run: while `last` is a root and each code is one, the entry
-  // (last, code) is made from the two bytes alone, and no chunk is carried.
+  // A literal run: while `last` is a root below 256 and each code is one,
+  // the entry (last, code) is made from the two bytes alone, and no chunk
+  // is carried. (A root above 255, of code sizes 9 to 11, stands for its
+  // low byte; such roots take the main loop.)
   // It follows a root as the first code after a reset (and starts a block
   // whose last code was a root), and stops before the first code that is no
   // root, or at which the width would change, leaving it to the main loop.
   // False when the block's bits ran out.
   const uint32_t clear = clear_code;
+  const uint32_t byte_roots = std::min(clear, 256u);  // the roots that are their own byte
   auto literal_run = [&]() __attribute__((always_inline))->bool {
     for (;;) {
       if (count < width && !refill()) {
@@ -175,15 +178,13 @@ inline StringChunk carried_chunk(uint32_t code, uint32_t next, uint8_t first) {
         return false;
       }
       const uint32_t code = static_cast<uint32_t>(bits) & mask;
-      if (code >= clear || next >= mask) break;
+      if (code >= byte_roots || next >= mask) break;
       bits >>= width;
       count -= width;
-      // Roots above 255 (code sizes 9 to 11) stand for their low byte.
-      const uint32_t byte = code & 0xFF, last_byte = last & 0xFF;
-      *out++ = static_cast<uint8_t>(byte);
-      const uint32_t entry = last | byte << 16;  // DecomEntry{last, byte}
+      *out++ = static_cast<uint8_t>(code);
+      const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
       std::memcpy(&decom_table[next], &entry, sizeof entry);
-      string_chunks[next] = StringChunk{last_byte | byte << 8, chunk_meta(2, 0, static_cast<uint8_t>(last_byte))};
+      string_chunks[next] = StringChunk{last | code << 8, chunk_meta(2, 0, static_cast<uint8_t>(last))};
       ++next;
       last = code;
     }
@@ -191,7 +192,7 @@ inline StringChunk carried_chunk(uint32_t code, uint32_t next, uint8_t first) {
     return true;
   };
 
-  bool literals = next != 0 && last < clear;
+  bool literals = next != 0 && last < byte_roots;
   for (;;) {
     if (literals && !literal_run()) break;
     literals = false;
@@ -234,7 +235,7 @@ inline StringChunk carried_chunk(uint32_t code, uint32_t next, uint8_t first) {
         *out++ = data;
         next = end_of_data + 1u;
         last_chunk = carried_chunk(code, next, data);
-        if (code < clear) {
+        if (code < byte_roots) {
           literals = true;
           break;
         }
