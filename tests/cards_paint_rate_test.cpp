@@ -52,20 +52,7 @@ struct RecordingHost : harness::TestHost {
   }
 };
 
-gifenc::Picture picture(bool interlaced) {
-  gifenc::Picture p;
-  p.width = kWidth;
-  p.height = kHeight;
-  p.global_table = gifenc::palette(8, 21);
-  p.global_bits = 8;
-  gifenc::Image image;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.interlaced = interlaced;
-  image.pixels = gifenc::photo_like(kWidth, kHeight, 21);
-  p.images = {image};
-  return p;
-}
+gifenc::Picture picture(bool interlaced) { return gifenc::photo_picture(kWidth, kHeight, 21, interlaced); }
 
 // The rows of an image of kHeight rows in the order its data deliver them:
 // GIF interlacing is rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ....
@@ -166,17 +153,8 @@ TEST(PaintRate, WithoutPacingTheSameFinalScreenAndNoTimePasses) {
 TEST(PaintRate, ThePausesSeeTheSameScreensOnAVesaCard) {
   // What snapshots are taken from: the screens at the pauses, here of an
   // interlaced 640x480 picture in mode 101h and a second file in 320x200.
-  gifenc::Picture big;
-  big.width = 640;
-  big.height = 480;
-  big.global_table = gifenc::palette(8, 23);
-  big.global_bits = 8;
-  gifenc::Image image;
-  image.width = 640;
-  image.height = 480;
-  image.interlaced = true;
-  image.pixels = gifenc::photo_like(640, 480, 23);
-  big.images = {image};
+  const gifenc::Picture big = gifenc::photo_picture(640, 480, 23, true);
+  const gifenc::Image& image = big.images[0];
   harness::TempDir dir;
   dir.write("A.GIF", gifenc::encode_gif(big));
   dir.write("B.GIF", gifenc::encode_gif(picture(false)));

@@ -138,17 +138,8 @@ std::vector<uint8_t> expected_screen(const gifenc::Image& image, uint32_t width,
 }
 
 TEST(CardProfiles, EachProfileShowsAPictureOf800x600AsItsCardWould) {
-  gifenc::Picture picture;
-  picture.width = 800;
-  picture.height = 600;
-  picture.global_table = gifenc::palette(8, 11);
-  picture.global_bits = 8;
-  gifenc::Image image;
-  image.width = 800;
-  image.height = 600;
-  image.interlaced = true;
-  image.pixels = gifenc::photo_like(800, 600, 11);
-  picture.images = {image};
+  const gifenc::Picture picture = gifenc::photo_picture(800, 600, 11, true);
+  const gifenc::Image& image = picture.images[0];
   harness::TempDir dir;
   dir.write("PIC.GIF", gifenc::encode_gif(picture));
   for (const ProfileCase& c : profile_cases()) {

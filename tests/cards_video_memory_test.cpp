@@ -145,16 +145,8 @@ std::vector<uint8_t> thinned(const gifenc::Image& image, uint32_t width, uint32_
 }
 
 TEST(VideoMemory, APictureOf1024x768IsShownInTheLargestModeThatFits) {
-  gifenc::Picture picture;
-  picture.width = 1024;
-  picture.height = 768;
-  picture.global_table = gifenc::palette(8, 5);
-  picture.global_bits = 8;
-  gifenc::Image image;
-  image.width = 1024;
-  image.height = 768;
-  image.pixels = gifenc::photo_like(1024, 768, 5);
-  picture.images = {image};
+  const gifenc::Picture picture = gifenc::photo_picture(1024, 768, 5);
+  const gifenc::Image& image = picture.images[0];
   harness::TempDir dir;
   dir.write("BIG.GIF", gifenc::encode_gif(picture));
   for (const MemoryCase& c : memory_cases()) {

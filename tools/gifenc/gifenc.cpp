@@ -368,6 +368,21 @@ Bytes grey_palette(uint8_t bits) {
   return out;
 }
 
+Picture photo_picture(uint16_t width, uint16_t height, uint64_t seed, bool interlaced) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.global_table = palette(8, seed);
+  picture.global_bits = 8;
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.interlaced = interlaced;
+  image.pixels = photo_like(width, height, seed);
+  picture.images = {image};
+  return picture;
+}
+
 Bytes photo_like(uint16_t width, uint16_t height, uint64_t seed) {
   Random r(seed);
   Bytes out(size_t{width} * height);

@@ -163,6 +163,9 @@ Bytes grey_palette(uint8_t bits);
 // Photo-like 256-colour content: smooth gradients and shapes with noise,
 // which compresses about as well as a dithered photograph.
 Bytes photo_like(uint16_t width, uint16_t height, uint64_t seed = 1);
+// One photo-like image over the whole screen, with a 256-colour global
+// table; both from `seed`.
+Picture photo_picture(uint16_t width, uint16_t height, uint64_t seed, bool interlaced = false);
 // Two-colour content: shapes and text-like strokes on a plain ground.
 Bytes two_colour(uint16_t width, uint16_t height, uint64_t seed = 1);
 // Flat content: large areas of one colour each (rectangles over a plain
