@@ -38,6 +38,15 @@ TEST(BiosPalette, DacValuesAreMaskedToSixBits) {
   load_dac(bios, 0, 2, {0xFF, 0x40, 0x80, 0xC1, 0x7F, 0x3F});
   EXPECT_EQ(bios.adapter().dac()[0], (Rgb{0x3F, 0x00, 0x00}));
   EXPECT_EQ(bios.adapter().dac()[1], (Rgb{0x01, 0x3F, 0x3F}));
+
+  // A whole table: component c of register n holds byte 3n + c + 0x80 (mod
+  // 256), of which the DAC keeps the low six bits.
+  std::vector<uint8_t> table(3 * 256);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i + 0x80);
+  load_dac(bios, 0, 256, table);
+  for (int n = 0; n < 256; ++n) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(bios.adapter().dac()[n][c], (3 * n + c + 0x80) % 64) << n << " " << c;
+  }
 }
 
 TEST(BiosPalette, DacBlockPastRegister255IsCut) {
@@ -173,13 +182,14 @@ TEST(BiosCallLog, NothingIsKeptWhenLoggingIsOff) {
   EXPECT_EQ(machine.adapter().mode(), 0x13);
 }
 
-// What a sequence of window moves and palette register calls leaves: the
-// registers after each call, then the window positions, the palette
-// registers and the adapter's generation.
+// What a sequence of window moves, palette register calls and DAC blocks
+// leaves: the registers after each call, then the window positions, the
+// palette registers, the DAC and the adapter's generation.
 struct CallsOutcome {
   std::vector<std::array<uint16_t, 4>> registers;  // AX, BX, CX, DX after each call
   std::array<std::optional<uint16_t>, 2> windows;
   std::array<uint8_t, 16> palette{};
+  std::array<std::array<uint8_t, 3>, 256> dac{};
   uint64_t generation = 0;
   bool operator==(const CallsOutcome&) const = default;
 };
@@ -190,24 +200,38 @@ CallsOutcome window_and_palette_calls(pc::Card card, bool log_calls) {
   config.log_calls = log_calls;
   pc::Machine machine(config, host);
   CallsOutcome outcome;
-  const std::array<uint16_t, 4> calls[] = {
-      {0x4F05, 0x0000, 0x1111, 0x0003},  // set window A in text mode: refused
-      {0x4F02, 0x0101, 0, 0},            // mode 101h
-      {0x4F05, 0x0000, 0x1111, 0x0003},  // set window A to granule 3
-      {0x4F05, 0x0001, 0x2222, 0x0004},  // window B: absent
-      {0x4F05, 0x0002, 0x3333, 0x0005},  // no window 2
-      {0x4F05, 0x0100, 0x4444, 0x7777},  // get window A: DX = 3
-      {0x1000, 0x3A05, 0x5555, 0x6666},  // register 5 = 3Ah
-      {0x1000, 0x2010, 0x5555, 0x6666},  // register 16: none
-      {0x1000, 0xFF0F, 0, 0},            // register 15, masked to 3Fh
+  // DAC tables at 0800h:0010h and, wrapping within the segment, at 0800h:FFFEh.
+  const uint8_t table[] = {0x41, 0x02, 0x03, 0xFF, 0x3F, 0x00};
+  std::memcpy(pc::program_data(0x10), table, sizeof table);
+  pc::address_space[pc::linear_address(pc::kProgramDataSegment, 0xFFFE)] = 0x11;
+  pc::address_space[pc::linear_address(pc::kProgramDataSegment, 0xFFFF)] = 0x12;
+  pc::program_data(0)[0] = 0x13;
+  struct Call {
+    uint16_t ax, bx, cx, dx, es = 0;
   };
-  for (const auto& [ax, bx, cx, dx] : calls) {
+  const Call calls[] = {
+      {0x4F05, 0x0000, 0x1111, 0x0003},                           // set window A in text mode: refused
+      {0x4F02, 0x0101, 0, 0},                                     // mode 101h
+      {0x4F05, 0x0000, 0x1111, 0x0003},                           // set window A to granule 3
+      {0x4F05, 0x0001, 0x2222, 0x0004},                           // window B: absent
+      {0x4F05, 0x0002, 0x3333, 0x0005},                           // no window 2
+      {0x4F05, 0x0100, 0x4444, 0x7777},                           // get window A: DX = 3
+      {0x1000, 0x3A05, 0x5555, 0x6666},                           // register 5 = 3Ah
+      {0x1000, 0x2010, 0x5555, 0x6666},                           // register 16: none
+      {0x1000, 0xFF0F, 0, 0},                                     // register 15, masked to 3Fh
+      {0x1012, 0x0004, 0x0002, 0x0010, pc::kProgramDataSegment},  // DAC 4 and 5, masked
+      {0x1012, 0x00FF, 0x0002, 0x0010, pc::kProgramDataSegment},  // DAC 255 only
+      {0x1012, 0x0100, 0x0001, 0x0013, pc::kProgramDataSegment},  // register 256: none
+      {0x1012, 0x0007, 0x0001, 0xFFFE, pc::kProgramDataSegment},  // DAC 7 from FFFEh, FFFFh, 0000h
+  };
+  for (const auto& [ax, bx, cx, dx, es] : calls) {
     REGS r{};
     r.x.ax = ax;
     r.x.bx = bx;
     r.x.cx = cx;
     r.x.dx = dx;
     SREGS s{};
+    s.es = es;
     int86x(0x10, &r, &r, &s);
     outcome.registers.push_back({r.x.ax, r.x.bx, r.x.cx, r.x.dx});
   }
@@ -216,6 +240,7 @@ CallsOutcome window_and_palette_calls(pc::Card card, bool log_calls) {
     if (machine.adapter().get_window(w, &position)) outcome.windows[w] = position;
   }
   outcome.palette = machine.adapter().palette_registers();
+  outcome.dac = machine.adapter().dac();
   outcome.generation = machine.adapter().generation();
   return outcome;
 }
@@ -225,7 +250,7 @@ CallsOutcome window_and_palette_calls(pc::Card card, bool log_calls) {
 TEST(BiosCallLog, WindowAndPaletteCallsAnswerTheSameWithoutTheLog) {
   const CallsOutcome vesa = window_and_palette_calls(pc::default_vesa_card(), false);
   EXPECT_EQ(vesa, window_and_palette_calls(pc::default_vesa_card(), true));
-  ASSERT_EQ(vesa.registers.size(), 9u);
+  ASSERT_EQ(vesa.registers.size(), 13u);
   EXPECT_EQ(vesa.registers[0][0], 0x014F);
   EXPECT_EQ(vesa.registers[2], (std::array<uint16_t, 4>{0x004F, 0x0000, 0x1111, 0x0003}));
   EXPECT_EQ(vesa.registers[3][0], 0x014F);
@@ -236,6 +261,13 @@ TEST(BiosCallLog, WindowAndPaletteCallsAnswerTheSameWithoutTheLog) {
   EXPECT_FALSE(vesa.windows[1].has_value());
   EXPECT_EQ(vesa.palette[5], 0x3A);
   EXPECT_EQ(vesa.palette[15], 0x3F);
+  // 1012h answers with the registers as they were.
+  EXPECT_EQ(vesa.registers[9], (std::array<uint16_t, 4>{0x1012, 0x0004, 0x0002, 0x0010}));
+  EXPECT_EQ(vesa.dac[4], (Rgb{0x01, 0x02, 0x03}));
+  EXPECT_EQ(vesa.dac[5], (Rgb{0x3F, 0x3F, 0x00}));
+  EXPECT_EQ(vesa.dac[255], (Rgb{0x01, 0x02, 0x03}));
+  EXPECT_EQ(vesa.dac[7], (Rgb{0x11, 0x12, 0x13}));
+  EXPECT_EQ(vesa.dac[6], pc::default_vga_palette()[6]);
 
   // A VGA without VBE leaves AH = 4Fh calls alone.
   const CallsOutcome vga = window_and_palette_calls(pc::vga_card(), false);

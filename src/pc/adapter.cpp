@@ -170,11 +170,20 @@ void Adapter::set_dac(uint8_t first, const uint8_t* rgb, uint16_t count) {
   uint8_t* to = dac_[first].data();
   uint32_t i = 0;
   using Sixteen = uint8_t __attribute__((vector_size(16)));
-  for (; i + 16 <= bytes; i += 16) {  // sixteen components a step
-    Sixteen sixteen;
-    std::memcpy(&sixteen, rgb + i, 16);
-    sixteen &= 0x3F;
-    std::memcpy(to + i, &sixteen, 16);
+  for (; i + 64 <= bytes; i += 64) {  // 64 components a step
+    Sixteen a, b, c, d;
+    std::memcpy(&a, rgb + i, 16);
+    std::memcpy(&b, rgb + i + 16, 16);
+    std::memcpy(&c, rgb + i + 32, 16);
+    std::memcpy(&d, rgb + i + 48, 16);
+    a &= 0x3F;
+    b &= 0x3F;
+    c &= 0x3F;
+    d &= 0x3F;
+    std::memcpy(to + i, &a, 16);
+    std::memcpy(to + i + 16, &b, 16);
+    std::memcpy(to + i + 32, &c, 16);
+    std::memcpy(to + i + 48, &d, 16);
   }
   for (; i < bytes; ++i) to[i] = rgb[i] & 0x3F;
   ++generation_;

@@ -27,6 +27,27 @@ namespace {
 constexpr uint16_t kVbeSuccess = 0x004F;
 constexpr uint16_t kVbeFailure = 0x014F;
 
+// Function 1012h: the table of CX entries at ES:DX into the DAC from register
+// BX on. Registers past 255 are cut; the registers are left as they were.
+void load_dac_block(pc::Machine& machine, const REGS& r, uint16_t es) {
+  const uint16_t first = r.x.bx;
+  if (first > 255) return;
+  const uint16_t count = std::min<uint16_t>(r.x.cx, static_cast<uint16_t>(256 - first));
+  const uint32_t bytes = 3u * count;
+  const uint32_t start = pc::linear_address(es, r.x.dx);
+  if (uint32_t{r.x.dx} + bytes <= 0x10000 && (start + bytes <= pc::kVideoStart || start >= pc::kVideoEnd)) {
+    // The table lies in RAM or ROM without wrapping within ES: read in place.
+    machine.adapter().set_dac(static_cast<uint8_t>(first), &pc::address_space[start], count);
+  } else {
+    uint8_t table[256 * 3];
+    for (uint16_t i = 0; i < bytes; ++i) {
+      table[i] = *MK_FP(es, static_cast<uint16_t>(r.x.dx + i));
+    }
+    machine.adapter().set_dac(static_cast<uint8_t>(first), table, count);
+  }
+  machine.palette_loaded();
+}
+
 class VideoBios {
  public:
   VideoBios(pc::Machine& machine, REGS& r, const SREGS& s)
@@ -93,22 +114,7 @@ class VideoBios {
 
   void set_dac_block() {
     log({.bx = true, .cx = true, .dx = true, .es = true});
-    const uint16_t first = r_.x.bx;
-    if (first > 255) return;
-    const uint16_t count = std::min<uint16_t>(r_.x.cx, static_cast<uint16_t>(256 - first));
-    const uint32_t bytes = 3u * count;
-    const uint32_t start = pc::linear_address(s_.es, r_.x.dx);
-    if (uint32_t{r_.x.dx} + bytes <= 0x10000 && (start + bytes <= pc::kVideoStart || start >= pc::kVideoEnd)) {
-      // The table lies in RAM or ROM without wrapping within ES: read in place.
-      adapter_.set_dac(static_cast<uint8_t>(first), &pc::address_space[start], count);
-    } else {
-      uint8_t table[256 * 3];
-      for (uint16_t i = 0; i < bytes; ++i) {
-        table[i] = *MK_FP(s_.es, static_cast<uint16_t>(r_.x.dx + i));
-      }
-      adapter_.set_dac(static_cast<uint8_t>(first), table, count);
-    }
-    machine_.palette_loaded();
+    load_dac_block(machine_, r_, s_.es);
   }
 
   void vbe() {
@@ -232,8 +238,8 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
   pc::Machine& machine = pc::Machine::current();
   machine.tick();
   // The calls of every image row (4F05h set window) and of every palette
-  // load (1000h, sixteen times), where no log is kept: what VideoBios does
-  // for them, without its call frame.
+  // load (1012h once, 1000h sixteen times), where no log is kept: what
+  // VideoBios does for them, without its call frame.
   if (intno == 0x10 && !machine.config().log_calls) {
     pc::Adapter& adapter = machine.adapter();
     if (in->x.ax == 0x4F05 && in->h.bh == 0x00 && adapter.card().has_vbe) {
@@ -244,6 +250,11 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
     }
     if (in->x.ax == 0x1000) {
       adapter.set_palette_register(in->h.bl, in->h.bh);
+      *out = *in;
+      return out->x.ax;
+    }
+    if (in->x.ax == 0x1012) {
+      load_dac_block(machine, *in, seg != nullptr ? seg->es : 0);
       *out = *in;
       return out->x.ax;
     }

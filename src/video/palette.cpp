@@ -11,14 +11,23 @@ void load_clut(const uint8_t* table, uint16_t count) {
   // 8-bit components become the DAC's 6 bits; the block lives only for the call.
   const auto bytes = static_cast<uint16_t>(count * 3);
   uint8_t* dac_table = check_malloc(bytes);
-  // Sixteen components a step, the rest one by one.
+  // 64 components a step (a table of 2^n entries has 3 x 2^n), the rest one by one.
   using Sixteen = uint8_t __attribute__((vector_size(16)));
   uint32_t i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    Sixteen sixteen;
-    std::memcpy(&sixteen, table + i, 16);
-    sixteen >>= 2;
-    std::memcpy(dac_table + i, &sixteen, 16);
+  for (; i + 64 <= bytes; i += 64) {
+    Sixteen a, b, c, d;
+    std::memcpy(&a, table + i, 16);
+    std::memcpy(&b, table + i + 16, 16);
+    std::memcpy(&c, table + i + 32, 16);
+    std::memcpy(&d, table + i + 48, 16);
+    a >>= 2;
+    b >>= 2;
+    c >>= 2;
+    d >>= 2;
+    std::memcpy(dac_table + i, &a, 16);
+    std::memcpy(dac_table + i + 16, &b, 16);
+    std::memcpy(dac_table + i + 32, &c, 16);
+    std::memcpy(dac_table + i + 48, &d, 16);
   }
   for (; i < bytes; ++i) dac_table[i] = static_cast<uint8_t>(table[i] >> 2);
 
