@@ -18,6 +18,7 @@
 // benchmark's files, also on the default card (thinned past 1280x1024).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -247,6 +248,44 @@ TEST(SpeedDifferential, SeveralImagesWithLocalTablesAndOffsetsShowTheSameOnBothP
   small[8] = 200;
   small[9] = 0;
   compare_over({{"seven images on 640x480", b.bytes()}, {"seven images on 320x200", small}}, corpus_cards());
+}
+
+// Images each wider than the one before, on screens that the modes thin out
+// (640 wide on mode 13h, 2000 wide on the cards up to 1280x1024): the rows'
+// course of thinning grows from image to image. Both files are shown in one
+// run, so that the second starts with the first one's course at hand.
+TEST(SpeedDifferential, ImagesGrowingWiderOnAThinnedScreenShowTheSameOnBothPaths) {
+  struct Screen {
+    uint16_t w, h;
+    std::vector<std::array<uint16_t, 3>> images;  // left, width, height
+  };
+  const Screen screens[] = {
+      {640, 480, {{5, 3, 4}, {100, 37, 9}, {11, 100, 20}, {40, 105, 7}, {300, 257, 30}, {0, 640, 12}}},
+      {2000, 1200, {{7, 50, 5}, {900, 301, 8}, {33, 1500, 6}, {0, 2000, 4}}}};
+  TempDir dir;
+  uint64_t seed = 90;
+  char name[] = "A0.GIF";
+  for (const Screen& screen : screens) {
+    Builder b;
+    b.header().screen(screen.w, screen.h, 0xF7).color_table(gifenc::palette(8, seed));
+    for (const auto& [left, w, h] : screen.images) {
+      b.image_descriptor(left, static_cast<uint16_t>(seed % 40), w, h, 0x00);
+      b.image_data(8, gifenc::lzw_encode(gifenc::mixed_content(w, h, 8, seed++), 8));
+    }
+    b.trailer();
+    dir.write(name, b.bytes());
+    ++name[1];
+  }
+  for (const NamedCard& card : corpus_cards()) {
+    Scenario s = harness::in_folder(dir.path(), {"A?.GIF"});
+    s.config.card = card.card;
+    s.capture_video_memory = true;
+    const Outcome fast = harness::run(s);
+    s.before_run = [] { lzw_fast_path = false; };
+    const Outcome plain = harness::run(s);
+    expect_same(fast, plain, "two files of images growing wider on " + card.name);
+    EXPECT_EQ(plain.frames.size(), 2u) << card.name;
+  }
 }
 
 // --- the placement's edge cases ----------------------------------------------------

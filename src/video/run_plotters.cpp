@@ -44,10 +44,14 @@ uint32_t pixels_left_in_row(uint32_t x) { return x < max_x ? max_x - x : 1; }
 
 // The course of the decimation over one image row of `length` pixels (1 to
 // 65,535), the term starting at `start` and stepping by `stay` or `advance`.
+// A shorter row's course is the first part of a longer one's, so the course
+// is kept for the longest row so far (`course` pixels) and shared by the rows
+// of every image that starts the same way.
 struct RowPattern {
   bool made = false;
   int32_t start = 0, stay = 0, advance = 0;
   uint32_t length = 0;
+  uint32_t course = 0;
 };
 RowPattern pattern;
 int32_t term_before[65537];       // px when pixel i of the row arrives (i = length: after the row)
@@ -68,33 +72,25 @@ const bool byte_shuffle = [] {
 }();
 #endif
 
-// The pattern for the current image's rows, made when it is not at hand.
-// The row's length and the term's start follow begin_image_placement and
-// new_video_line; should they ever differ, the px test of uses_pattern
-// sends every pixel the step-by-step way.
-void make_pattern() {
-  const int32_t start = row_start_term();
-  const uint32_t length = max_x > img_des_left ? uint32_t{max_x} - img_des_left : 1;
-  if (pattern.made && pattern.start == start && pattern.stay == const1 && pattern.advance == const2 &&
-      pattern.length == length)
-    return;
-  pattern = RowPattern{true, start, const1, const2, length};
-  int32_t term = start;
-  uint32_t advances = 0;
-  for (uint32_t i = 0; i < length; ++i) {
+// Works the course out from pixel `from` (where it is known) to pixel `to`,
+// and the blocks from the one that holds pixel `from` on.
+void extend_course(uint32_t from, uint32_t to) {
+  int32_t term = term_before[from];
+  uint32_t advances = advances_before[from];
+  for (uint32_t i = from; i < to; ++i) {
     term_before[i] = term;
     advances_before[i] = static_cast<uint16_t>(advances);
     if (term < 0) {
-      term += const1;
+      term += pattern.stay;
     } else {
-      term += const2;
+      term += pattern.advance;
       advancing_pixel[advances++] = static_cast<uint16_t>(i);
     }
   }
-  term_before[length] = term;
-  advances_before[length] = static_cast<uint16_t>(advances);
-  for (uint32_t j = 0; j * kBlock < length; ++j) {
-    const uint32_t first = j * kBlock, end = std::min(first + kBlock, length);
+  term_before[to] = term;
+  advances_before[to] = static_cast<uint16_t>(advances);
+  for (uint32_t j = from / kBlock; j * kBlock < to; ++j) {
+    const uint32_t first = j * kBlock, end = std::min(first + kBlock, to);
     uint32_t k = 0;
     for (uint32_t a = advances_before[first]; a < advances_before[end]; ++a)
       block_gather[j][k++] = static_cast<uint8_t>(advancing_pixel[a] - first);
@@ -103,9 +99,34 @@ void make_pattern() {
   }
 }
 
+// The pattern for the current image's rows, made when it is not at hand.
+// The row's length and the term's start follow begin_image_placement and
+// new_video_line; should they ever differ, the px test of uses_pattern
+// sends every pixel the step-by-step way. Only whole blocks inside a row
+// are ever used, so a block that a longer course holds serves a shorter row.
+void make_pattern() {
+  const int32_t start = row_start_term();
+  const uint32_t length = max_x > img_des_left ? uint32_t{max_x} - img_des_left : 1;
+  if (!pattern.made || pattern.start != start || pattern.stay != const1 || pattern.advance != const2) {
+    pattern = RowPattern{true, start, const1, const2, 0, 0};
+    term_before[0] = start;
+    advances_before[0] = 0;
+  }
+  if (length > pattern.course) {
+    extend_course(pattern.course, length);
+    pattern.course = length;
+  }
+  pattern.length = length;
+}
+
 // Whether the pattern describes the row from pixel `i` on, px being `term`.
-bool uses_pattern(uint32_t i, int32_t term) {
-  make_pattern();
+// The pattern is made at the first question of a run (`made` then true):
+// the image, and with it the pattern, stays the same for the whole run.
+bool uses_pattern(uint32_t i, int32_t term, bool& made) {
+  if (!made) {
+    make_pattern();
+    made = true;
+  }
   return i < pattern.length && term_before[i] == term;
 }
 
@@ -199,6 +220,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
+  bool pattern_made = false;
   while (count != 0) {
     const uint32_t n = std::min(count, pixels_left_in_row(s.x));
     if (s.term == 0 && advance == 0) {
@@ -208,7 +230,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
       std::memcpy(s.window + s.offset, pixels, before_wrap);
       std::memcpy(s.window, pixels + before_wrap, n - before_wrap);
       s.offset = static_cast<uint16_t>(s.offset + n);
-    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term, pattern_made)) {
       const uint32_t i1 = i0 + n;
       s.offset = static_cast<uint16_t>(s.offset + store_thinned(s.window, s.offset, pixels, i0, i1));
       s.term = term_before[i1];
@@ -241,6 +263,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
+  bool pattern_made = false;
   while (count != 0) {
     uint32_t n = std::min(count, pixels_left_in_row(s.x));
     if (s.term == 0 && advance == 0) {
@@ -258,7 +281,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
         InitVesa8bitPacked();
         s.load();
       }
-    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term, pattern_made)) {
       // Stretches of the row as far as the window lasts: the advance that
       // uses it up ends a stretch, and the window moves right after it.
       uint32_t i = i0;
