@@ -14,14 +14,6 @@ using harness::run_ok;
 using harness::Scenario;
 using harness::TempDir;
 
-// The names the program opened, in order.
-std::vector<std::string> opened(const Outcome& o) {
-  std::vector<std::string> names;
-  for (const auto& c : o.calls_of(0x21))
-    if ((c.ax >> 8) == 0x3D) names.push_back(c.detail);
-  return names;
-}
-
 // A start on drive C: (the folder's START), with drive D: mounted.
 struct TwoDrives {
   TempDir c, d;
@@ -54,7 +46,7 @@ TEST(FileLoop, TheSpecificationsDriveAndDirectoryBecomeCurrent) {
   for (const auto& c : cases) {
     const Outcome o = run_ok(drives.scenario({c.filespec}));
     EXPECT_EQ(o.status, 0) << c.filespec << "\n" << o.output;
-    EXPECT_EQ(opened(o), std::vector<std::string>{c.opened}) << c.filespec;
+    EXPECT_EQ(o.opened(), std::vector<std::string>{c.opened}) << c.filespec;
     EXPECT_EQ(o.drive, 2) << c.filespec << ": the starting drive is current again";
     EXPECT_EQ(o.directories.at('C'), "\\START") << c.filespec;
     EXPECT_EQ(o.directories.at('D'), c.d_directory_after) << c.filespec;
@@ -72,7 +64,7 @@ TEST(FileLoop, ARelativeDirectoryAndTheRoot) {
     s.config.start_directory = dir.path() + "/START";
     const Outcome o = run_ok(s);
     EXPECT_EQ(o.status, 0) << filespec;
-    EXPECT_EQ(opened(o), std::vector<std::string>{name}) << filespec;
+    EXPECT_EQ(o.opened(), std::vector<std::string>{name}) << filespec;
     EXPECT_EQ(o.directories.at('C'), "\\START") << filespec;
   }
 }
@@ -142,7 +134,7 @@ TEST(FileLoop, TheRollingDemoStartsOverAfterTheLastFile) {
   // Each ten-second pause takes about 182 clock ticks: five files' worth.
   s.break_at_pause = 5 * 182;
   const Outcome o = run_ok(s);
-  const auto names = opened(o);
+  const auto names = o.opened();
   ASSERT_GE(names.size(), 4u);
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], i % 2 == 0 ? "P.GIF" : "Q.GIF") << i;
   // The restart searches for the name part in the directory made current.

@@ -12,13 +12,6 @@ using harness::Outcome;
 using harness::Scenario;
 using harness::TempDir;
 
-std::vector<std::string> opened(const Outcome& o) {
-  std::vector<std::string> names;
-  for (const auto& c : o.calls_of(0x21))
-    if ((c.ax >> 8) == 0x3D) names.push_back(c.detail);
-  return names;
-}
-
 std::vector<std::pair<uint16_t, uint16_t>> frame_sizes(const Outcome& o) {
   std::vector<std::pair<uint16_t, uint16_t>> sizes;
   for (const auto& f : o.frames) sizes.emplace_back(f.width, f.height);
@@ -39,7 +32,7 @@ TEST(FileDrive, ShowsTheFilesInTheOrderGivenUnderTheirDosNames) {
   ASSERT_TRUE(o.exited) << o.crash;
   EXPECT_EQ(o.status, 0) << o.output;
   // Valid 8.3 names first, then the aliases in the order of the files.
-  EXPECT_EQ(opened(o), (std::vector<std::string>{"BIGPIC~1.GIF", "A.GIF", "A~1.GIF", "DOT~1.GIF"}));
+  EXPECT_EQ(o.opened(), (std::vector<std::string>{"BIGPIC~1.GIF", "A.GIF", "A~1.GIF", "DOT~1.GIF"}));
   EXPECT_EQ(frame_sizes(o),
             (std::vector<std::pair<uint16_t, uint16_t>>{{800, 600}, {320, 200}, {640, 480}, {1024, 768}}));
   EXPECT_EQ(o.drive, 2) << "the starting drive C: is current again";
@@ -68,7 +61,7 @@ TEST(FileDrive, HoldsNothingButTheFiles) {
     const Outcome o = harness::run(s);
     ASSERT_TRUE(o.exited) << o.crash;
     EXPECT_EQ(o.status, c.status) << c.filespec << "\n" << o.output;
-    EXPECT_EQ(opened(o), c.opened) << c.filespec;
+    EXPECT_EQ(o.opened(), c.opened) << c.filespec;
   }
 }
 
@@ -85,7 +78,7 @@ TEST(FileDrive, AFileGoneSinceTheStartIsPassedOver) {
   const Outcome o = harness::run(s);
   ASSERT_TRUE(o.exited) << o.crash;
   EXPECT_EQ(o.status, 0) << o.output;
-  EXPECT_EQ(opened(o), (std::vector<std::string>{"A.GIF", "C.GIF"}));
+  EXPECT_EQ(o.opened(), (std::vector<std::string>{"A.GIF", "C.GIF"}));
 }
 
 }  // namespace

@@ -300,4 +300,11 @@ std::vector<pc::CallRecord> Outcome::calls_of(uint8_t interrupt, uint16_t ax) co
   return found;
 }
 
+std::vector<std::string> Outcome::opened() const {
+  std::vector<std::string> names;
+  for (const auto& c : calls_of(0x21))
+    if ((c.ax >> 8) == 0x3D) names.push_back(c.detail);
+  return names;
+}
+
 }  // namespace harness

@@ -80,6 +80,8 @@ struct Outcome {
   // Calls of one interrupt, and of one interrupt and AX value.
   std::vector<pc::CallRecord> calls_of(uint8_t interrupt) const;
   std::vector<pc::CallRecord> calls_of(uint8_t interrupt, uint16_t ax) const;
+  // The names the program gave DOS Open (3Dh, any access mode), in order.
+  std::vector<std::string> opened() const;
   // The byte of the visible screen at column x, row y.
   uint8_t pixel(uint16_t x, uint16_t y) const { return screen.at(size_t{y} * width + x); }
 };
