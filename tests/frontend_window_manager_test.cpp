@@ -64,6 +64,14 @@ class WindowManager : public WindowFrontEnd {
     for (size_t i = 0; i < sizes.size(); ++i)
       write_quadrants((dir_ / "seq" / (std::to_string(i + 1) + ".gif")).string(), sizes[i].first, sizes[i].second);
   }
+  // Return at the run's last pause ends it: the child exits, with status 0,
+  // within a minute.
+  void end_with_return(const std::string& window, Child& child) {
+    x("xdotool key --window " + window + " Return");
+    int status = -1;
+    ASSERT_TRUE(child.wait(&status, 60)) << "Return did not end the run";
+    EXPECT_EQ(status, 0);
+  }
   static bool same_place(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
     return number(a, "x") == number(b, "x") && number(a, "y") == number(b, "y") && number(a, "w") == number(b, "w") &&
            number(a, "h") == number(b, "h");
@@ -108,10 +116,7 @@ TEST_F(WindowManager, AScreenshotIsSavedBesideThePictureAndSaysWhere) {
     EXPECT_NE(field(titled, "title").find("Screenshot saved"), std::string::npos) << field(titled, "title");
     type_keys(window, "ctrl+F5");
     EXPECT_TRUE(eventually([&] { return fs::exists(dir_ / "My Pictures" / "vistaro-0002.png"); }, 60)) << err();
-    x("xdotool key --window " + window + " Return");
-    int status = -1;
-    ASSERT_TRUE(child->wait(&status, 60));
-    EXPECT_EQ(status, 0);
+    end_with_return(window, *child);
     for (const char* name : {"vistaro-0001.png", "vistaro-0002.png"}) fs::remove(dir_ / "My Pictures" / name);
   }
 }
@@ -151,10 +156,7 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
           wait_for(window, [](const auto& f) { return field(f, "title").find("not saved") != std::string::npos; });
       EXPECT_NE(field(titled, "title").find("Screenshot not saved"), std::string::npos) << field(titled, "title");
     }
-    x("xdotool key --window " + window + " Return");
-    int status = -1;
-    ASSERT_TRUE(child.wait(&status, 60));
-    EXPECT_EQ(status, 0);
+    end_with_return(window, child);
     fs::remove(dir_ / "here" / "vistaro-0001.png");
   }
   chmod((dir_ / "pictures").c_str(), 0755);
@@ -199,9 +201,7 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
     EXPECT_EQ(field(back, "states").find(c.state), std::string::npos);
     EXPECT_EQ(number(back, "w"), 1280);
     EXPECT_EQ(number(back, "h"), 1024);
-    x("xdotool key --window " + window + " Return");
-    int status = -1;
-    ASSERT_TRUE(child->wait(&status, 60));
+    end_with_return(window, *child);
   }
 }
 
@@ -219,9 +219,7 @@ TEST_F(WindowManager, TheScaleIsTheLargestThatFitsTheScreen) {
   EXPECT_GE(number(f, "y") - number(f, "frame_top"), 0) << "the title bar is on the screen";
   EXPECT_LE(number(f, "x") + number(f, "w") + number(f, "frame_right"), 1920);
   EXPECT_LE(number(f, "y") + number(f, "h") + number(f, "frame_bottom"), 1080);
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // F11, Enter (a new mode), F11: the window has the size windowed mode gives
@@ -247,9 +245,7 @@ TEST_F(WindowManager, LeavingFullScreenGivesTheWindowedSizeOfTheCurrentPicture) 
   EXPECT_EQ(number(back, "w"), 1280);
   EXPECT_EQ(number(back, "h"), 1024);
   EXPECT_EQ(field(back, "states").find("FULLSCREEN"), std::string::npos);
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // --full-screen from the start: F11 gives the picture's windowed size. The
@@ -268,9 +264,7 @@ TEST_F(WindowManager, LeavingAFullScreenStartGivesThePicturesWindowedSize) {
   });
   EXPECT_EQ(number(back, "w"), 1215);
   EXPECT_EQ(number(back, "h"), 972);
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // 320x200 then 640x400: both are 1280x960 windows, so a mode change needs
@@ -311,9 +305,7 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
   EXPECT_TRUE(same_place(sized, still)) << "resized to 900x700, now " << field(still, "w") << "x" << field(still, "h");
   EXPECT_TRUE(grab_until(window, [](const Dump& d) { return d.width == 900 && shows_quadrants(d, 4, 3); }))
       << "the picture fitted into the user's size";
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // The pointer's cursor over the picture: hidden in full screen, and in a
@@ -335,9 +327,7 @@ TEST_F(WindowManager, TheCursorIsHiddenInFullScreenAndOverAStillWindow) {
   EXPECT_TRUE(
       eventually([&] { return x("/usr/bin/python3 " + scripts_dir() + "/x_window.py cursor") == "hidden\n"; }, 60))
       << "in a window, still";
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  ASSERT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // The window is created at its size: the first size it has is the one it keeps.
@@ -376,9 +366,7 @@ TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
   const std::string text = read_file(log);
   const size_t at = text.find(created) + created.size();
   EXPECT_EQ(text.substr(at, text.find('\n', at) - at), field(f, "w") + " " + field(f, "h"));
-  x("xdotool key --window " + window + " Return");
-  int status = -1;
-  EXPECT_TRUE(child->wait(&status, 60));
+  end_with_return(window, *child);
 }
 
 // A display that does not open: the message names it, and nothing else is said.
