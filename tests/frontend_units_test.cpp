@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "frontend/beeper.h"
 #include "frontend/geometry.h"
 #include "frontend/terminal_caps.h"
@@ -55,7 +57,7 @@ TEST(FrontendGeometry, FitCentresTheLargestRectangleOfTheShape) {
   }
 }
 
-TEST(FrontendGeometry, SharpFactorsAndFirstWindowSize) {
+TEST(FrontendGeometry, SharpFactors) {
   // 320x200 shown 1440x1080: 4 times across (1280), 5 times down (1000), then smoothed.
   const Size k = sharp_factors(320, 200, {1440, 1080});
   EXPECT_EQ(k.w, 4);
@@ -63,27 +65,34 @@ TEST(FrontendGeometry, SharpFactorsAndFirstWindowSize) {
   const Size small = sharp_factors(1280, 1024, {100, 80});
   EXPECT_EQ(small.w, 1);
   EXPECT_EQ(small.h, 1);
-  // 320x240 in 1152x921 of room: three times (960x720); --scale=2 gives 640x480.
-  Size s = initial_window_size({320, 240}, 0, {1152, 921});
-  EXPECT_EQ(s.w, 960);
-  EXPECT_EQ(s.h, 720);
-  s = initial_window_size({320, 240}, 2, {1152, 921});
-  EXPECT_EQ(s.w, 640);
-  EXPECT_EQ(s.h, 480);
-  // 1280x1024 in 1152x921: fitted, not cut off.
-  s = initial_window_size({1280, 1024}, 0, {1152, 921});
-  EXPECT_EQ(s.w, 1151);
-  EXPECT_EQ(s.h, 921);
-  // --scale=N is the most, never more than fits: 640x480 three times is
-  // 1920x1440, more than 1728x972 of room, so twice (1280x960); sixteen
-  // times 1280x1024 does not fit once, so fitted: 972 rows of 1280 * 972 /
-  // 1024 = 1215 columns.
-  s = initial_window_size({640, 480}, 3, {1728, 972});
-  EXPECT_EQ(s.w, 1280);
-  EXPECT_EQ(s.h, 960);
-  s = initial_window_size({1280, 1024}, 16, {1728, 972});
-  EXPECT_EQ(s.w, 1215);
-  EXPECT_EQ(s.h, 972);
+}
+
+TEST(FrontendGeometry, FirstWindowSize) {
+  struct {
+    Size shape;
+    int scale;
+    Size usable, want;
+  } cases[] = {
+      // 320x240 in 1152x921 of room: three times; --scale=2 gives twice.
+      {{320, 240}, 0, {1152, 921}, {960, 720}},
+      {{320, 240}, 2, {1152, 921}, {640, 480}},
+      // 1280x1024 in 1152x921: fitted, not cut off (921 * 1280 / 1024 = 1151.25).
+      {{1280, 1024}, 0, {1152, 921}, {1151, 921}},
+      // --scale=N is the most, never more than fits: 640x480 three times is
+      // 1920x1440, more than 1728x972 of room, so twice.
+      {{640, 480}, 3, {1728, 972}, {1280, 960}},
+      // Sixteen times 1280x1024 does not fit once, so fitted: 972 rows of
+      // 1280 * 972 / 1024 = 1215 columns.
+      {{1280, 1024}, 16, {1728, 972}, {1215, 972}},
+  };
+  for (const auto& c : cases) {
+    const Size s = initial_window_size(c.shape, c.scale, c.usable);
+    const std::string what = std::to_string(c.shape.w) + "x" + std::to_string(c.shape.h) + " scale " +
+                             std::to_string(c.scale) + " in " + std::to_string(c.usable.w) + "x" +
+                             std::to_string(c.usable.h);
+    EXPECT_EQ(s.w, c.want.w) << what;
+    EXPECT_EQ(s.h, c.want.h) << what;
+  }
 }
 
 TEST(FrontendTerminalAnswers, PicksTheAnswersOutOfWhatCameBack) {
