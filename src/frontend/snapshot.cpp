@@ -58,18 +58,28 @@ mode_t new_file_mode() {
   return mode;
 }
 
-// Renames without replacing. Where the file system cannot do that in one
-// step (`can_rename` then turns false for the names after it), a hard link,
-// which fails on an existing name, and an unlink. 0 or errno.
-int rename_without_replacing(const std::string& from, const std::string& to, bool* can_rename) {
-  if (*can_rename) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    *can_rename = false;
+// How a file is renamed without replacing: in one step, or, where the file
+// system cannot do that, by a hard link (which fails on an existing name)
+// and an unlink.
+enum class NoReplaceRename { kOneStep, kLinkAndUnlink };
+
+struct RenameResult {
+  int error = 0;  // 0 or errno
+  // The way that works here, for the names after this one.
+  NoReplaceRename way = NoReplaceRename::kOneStep;
+};
+
+// Renames `from` to `to` without replacing, the way that worked for the
+// names before (one step first; a file system that refuses it, with EINVAL
+// or ENOSYS, gets the link and unlink from then on).
+RenameResult rename_without_replacing(const std::string& from, const std::string& to, NoReplaceRename way) {
+  if (way == NoReplaceRename::kOneStep) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {0, way};
+    if (errno != EINVAL && errno != ENOSYS) return {errno, way};
   }
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return {errno, NoReplaceRename::kLinkAndUnlink};
   unlink(from.c_str());
-  return 0;
+  return {0, NoReplaceRename::kLinkAndUnlink};
 }
 
 // libpng reports errors by longjmp: nothing with a destructor may live in
@@ -153,11 +163,13 @@ PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& nam
     result.ok = false;
     result.every_name_taken = true;
     result.error = std::strerror(EEXIST);
-    bool can_rename = true;
+    NoReplaceRename way = NoReplaceRename::kOneStep;
     for (uint32_t number = names.first; number >= names.first && number <= names.last; ++number) {
       result.number = number;
       result.path = names.path_of(number);
-      const int error = rename_without_replacing(temporary, result.path, &can_rename);
+      const RenameResult renamed = rename_without_replacing(temporary, result.path, way);
+      way = renamed.way;
+      const int error = renamed.error;
       if (error == EEXIST) continue;
       result.every_name_taken = false;
       result.ok = error == 0;
