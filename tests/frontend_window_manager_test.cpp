@@ -162,6 +162,40 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
   chmod((dir_ / "pictures").c_str(), 0755);
 }
 
+// Every screenshot name beside the picture, which is in the current folder,
+// is taken: Ctrl+F5 says so on standard error and in the title, and no file
+// is replaced or added.
+TEST_F(WindowManager, AScreenshotWithEveryNameTakenSaysSoAndReplacesNothing) {
+  char name[32];
+  for (int n = 1; n <= 9999; ++n) {
+    std::snprintf(name, sizeof name, "vistaro-%04d.png", n);
+    std::ofstream(dir_ / name) << name;
+  }
+  auto child = start({"quads.gif"});
+  const std::string window = window_of(child->pid());
+  ASSERT_FALSE(window.empty()) << err();
+  ASSERT_TRUE(grab_until(window, [](const Dump& d) { return shows_quadrants(d, 4, 3); }));
+  type_keys(window, "ctrl+F5");
+  const std::string why = dir_.string() + ": every name up to vistaro-9999.png is taken";
+  EXPECT_TRUE(eventually([&] { return err() == "vistaro: the screenshot could not be saved: " + why + "\n"; }, 60))
+      << err();
+  const auto titled =
+      wait_for(window, [](const auto& f) { return field(f, "title").find("not saved") != std::string::npos; });
+  EXPECT_NE(field(titled, "title").find("Screenshot not saved: " + why), std::string::npos) << field(titled, "title");
+  end_with_return(window, *child);
+  int names = 0, changed = 0, hidden = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const std::string file = entry.path().filename().string();
+    hidden += file.starts_with(".");
+    if (!file.starts_with("vistaro-")) continue;
+    ++names;
+    changed += read_file(entry.path().string()) != file;
+  }
+  EXPECT_EQ(names, 9999) << "no screenshot name more";
+  EXPECT_EQ(hidden, 0) << "no temporary file left";
+  EXPECT_EQ(changed, 0) << "files replaced or changed";
+}
+
 // Maximised (or made full screen by the window manager, not by F11), then a
 // mode of another shape: the picture is fitted and centred in the window it
 // has, with black on both sides. Back from the window manager's state, the

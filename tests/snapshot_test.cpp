@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/screenshot.h"
 #include "frontend/snapshot_host.h"
 #include "pc_video_test_support.h"
 #include "support/temp_dir.h"
@@ -257,6 +258,42 @@ TEST(Snapshot, APrefixedNameTakesTheFirstFreeNumber) {
   EXPECT_EQ(written.path, folder.at("vistaro-0002.png"));
   EXPECT_EQ(read_png(written.path).height, 200u);
   EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"0002.png", "vistaro-0001.png", "vistaro-0002.png"}));
+}
+
+// The folder of the picture is the current folder and every screenshot name
+// in it, vistaro-0001.png to vistaro-9999.png, is taken: the message says
+// so, naming the folder, and each of those files is left as it was.
+TEST(Screenshot, EveryNameTakenIsSaidAndNothingIsReplaced) {
+  Bios bios;
+  bios.set_mode(0x13);
+  TempFolder folder;
+  const std::string picture = folder.write("pictures/quads.gif", "GIF89a");
+  const std::string pictures = folder.at("pictures");
+  char name[32];
+  for (int n = 1; n <= 9999; ++n) {
+    std::snprintf(name, sizeof name, "vistaro-%04d.png", n);
+    folder.write(std::string("pictures/") + name, name);
+  }
+  struct InFolder {  // the current folder for the test's length
+    fs::path before = fs::current_path();
+    explicit InFolder(const std::string& path) { fs::current_path(path); }
+    ~InFolder() { fs::current_path(before); }
+  } here(pictures);
+  const frontend::Screenshot shot = frontend::save_screenshot(bios.adapter(), picture);
+  EXPECT_EQ(shot.path, "");
+  EXPECT_EQ(shot.error, pictures + ": every name up to vistaro-9999.png is taken");
+  const std::vector<std::string> left = files_in(pictures);
+  ASSERT_EQ(left.size(), 10000u) << "the picture and the 9999 names, no file more";
+  EXPECT_EQ(left.back(), "vistaro-9999.png");
+  int changed = 0;
+  for (int n = 1; n <= 9999; ++n) {
+    std::snprintf(name, sizeof name, "vistaro-%04d.png", n);
+    std::FILE* in = std::fopen((pictures + "/" + name).c_str(), "r");
+    char text[32] = "";
+    if (in == nullptr || std::fgets(text, sizeof text, in) == nullptr || std::strcmp(text, name) != 0) ++changed;
+    if (in != nullptr) std::fclose(in);
+  }
+  EXPECT_EQ(changed, 0) << "files replaced or changed";
 }
 
 // A host that records what reaches it through the snapshot host.
