@@ -123,6 +123,27 @@ TEST(AdapterWindow, BankPastVideoMemoryIsDropped) {
   EXPECT_EQ(bios.vram(3 * 65536), 0x11);
 }
 
+// A plotter resolves its window again after every window call; a mode set
+// puts the window back at bank 0 and clears what was written through the
+// spans handed out before it, also where the position was 0 all along.
+TEST(AdapterWindow, AModeSetPutsTheWindowAtBankZeroAndClearsWhatItsSpansWrote) {
+  Bios bios(card_with_record(pc::packed_mode_record(640, 480, 640)));
+  ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+  bios.set_window(0, 2);
+  window_span(0xA000)[0] = 0x11;
+  EXPECT_EQ(bios.vram(2 * 65536), 0x11);
+  ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+  EXPECT_TRUE(bios.vram_all_zero());
+  window_span(0xA000)[5] = 0x22;  // no window call: bank 0
+  EXPECT_EQ(bios.vram(5), 0x22);
+  ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+  EXPECT_TRUE(bios.vram_all_zero());
+  bios.set_window(0, 0);
+  window_span(0xA000)[7] = 0x33;
+  ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+  EXPECT_TRUE(bios.vram_all_zero()) << "a write at bank 0, resolved after the mode set before, is cleared by the next";
+}
+
 TEST(AdapterWindow, BankRunningPastTheEndStaysInsideOurMemory) {
   // 96 KB: bank 1 starts inside memory and ends 32 KB past it.
   Bios bios(card_with_record(pc::packed_mode_record(320, 200, 320), 96 * 1024));

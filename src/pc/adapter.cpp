@@ -85,6 +85,7 @@ void Adapter::reset_for_mode(bool keep_memory) {
     dirty_end_ = 0;
   }
   windows_ = {};
+  span_ = nullptr;
   ++generation_;
 }
 

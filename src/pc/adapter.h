@@ -52,6 +52,7 @@ class Adapter {
   // outside VBE modes and for an absent window.
   bool set_window(uint8_t window, uint16_t position) {
     if (!vbe_ || window > 1 || !windows_[window].enabled) return false;
+    if (windows_[window].position != position) span_ = nullptr;
     windows_[window].position = position;
     ++generation_;
     return true;
@@ -124,6 +125,7 @@ class Adapter {
   uint8_t* window_memory(const Window& window);
   // Video memory below dirty_end_ may be non-zero; everything above is 0.
   void mark_dirty(uint64_t end);
+  uint8_t* find_window_for_segment(uint16_t segment);
 
   Card card_;
   VideoMemory vram_;  // card memory plus 64 KB of dropped overrun
@@ -142,6 +144,11 @@ class Adapter {
   // the last clear: a mode set clears only below it, which keeps memory
   // all zeros after the clear without touching megabytes never written.
   size_t dirty_end_ = 0;
+  // The last pointer window_for_segment handed out, for span_segment_: a
+  // plotter asks for the same window at every image row, mostly at the
+  // position it had. Dropped by a mode set and by a move of either window.
+  uint8_t* span_ = nullptr;
+  uint16_t span_segment_ = 0;
 };
 
 // The IBM VGA's default 256-entry DAC table (6-bit red, green, blue).
@@ -162,15 +169,22 @@ inline uint8_t* Adapter::window_memory(const Window& window) {
 }
 
 inline uint8_t* Adapter::window_for_segment(uint16_t segment) {
+  if (span_ != nullptr && segment == span_segment_) return span_;
+  return find_window_for_segment(segment);
+}
+
+inline uint8_t* Adapter::find_window_for_segment(uint16_t segment) {
   // A writable window wins where both sit at one segment: it is the one a
   // program writes through.
   const Window& a = windows_[0];
   const Window& b = windows_[1];
   const bool at_a = a.enabled && a.segment == segment;
   const bool at_b = b.enabled && b.segment == segment;
-  if (at_a && (!at_b || a.writable || !b.writable)) return window_memory(a);
-  if (at_b) return window_memory(b);
-  return nullptr;
+  const Window* chosen = at_a && (!at_b || a.writable || !b.writable) ? &a : at_b ? &b : nullptr;
+  if (chosen == nullptr) return nullptr;
+  span_ = window_memory(*chosen);
+  span_segment_ = segment;
+  return span_;
 }
 
 }  // namespace pc

@@ -218,8 +218,8 @@ class VideoBios {
   const bool logging_;
 };
 
-// Every call but the fast one above; out of line, so that the fast one pays
-// for no frame of the rest.
+// Every call but the short ones below; out of line, so that those pay for
+// no frame of the rest.
 [[gnu::noinline]] int serve(pc::Machine& machine, int intno, const REGS* in, REGS* out, const SREGS* seg) {
   REGS r = *in;
   const SREGS s = seg ? *seg : SREGS{};
@@ -232,14 +232,11 @@ class VideoBios {
   return out->x.ax;
 }
 
-}  // namespace
-
-int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
-  pc::Machine& machine = pc::Machine::current();
-  machine.tick();
-  // The calls of every image row (4F05h set window) and of every palette
-  // load (1012h once, 1000h sixteen times), where no log is kept: what
-  // VideoBios does for them, without its call frame.
+// The calls of every image row (4F05h set window) and of every palette
+// load (1012h once, 1000h sixteen times), where no log is kept: what
+// VideoBios does for them, without its call frame. Every other call goes to
+// serve.
+inline int answer(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* seg) {
   if (intno == 0x10 && !machine.config().log_calls) {
     pc::Adapter& adapter = machine.adapter();
     if (in->x.ax == 0x4F05 && in->h.bh == 0x00 && adapter.card().has_vbe) {
@@ -260,4 +257,20 @@ int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
     }
   }
   return serve(machine, intno, in, out, seg);
+}
+
+// A call at which the clock is read: out of line, so that the others keep
+// no registers across the refresh.
+[[gnu::noinline]] int answer_after_refresh(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* seg) {
+  machine.refresh_if_due();
+  return answer(machine, intno, in, out, seg);
+}
+
+}  // namespace
+
+int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
+  pc::Machine& machine = pc::Machine::current();
+  if (machine.count_call()) [[unlikely]]
+    return answer_after_refresh(machine, intno, in, out, seg);
+  return answer(machine, intno, in, out, seg);
 }

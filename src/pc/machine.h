@@ -122,9 +122,13 @@ class Machine {
   // (rate-limited; while painting at a set pace, the pace shows it), and
   // tells it when the program begins to wait.
   void tick() {
-    if (--calls_to_clock_read_ == 0) [[unlikely]]
+    if (count_call()) [[unlikely]]
       refresh_if_due();
   }
+  // tick in two halves, for an entry point that takes the refresh on a path
+  // of its own: counts the call; true when refresh_if_due is to follow.
+  bool count_call() { return --calls_to_clock_read_ == 0; }
+  void refresh_if_due();
   void pausing();
   // Called by the BIOS: a mode set, and a change of the DAC's colours.
   void mode_set();
@@ -140,8 +144,7 @@ class Machine {
   std::atomic<bool> stop_requested_{false};
   // The clock is read at every kCallsPerClockRead-th call of tick (one per
   // image row, in VESA modes), not at every one: a refresh is due every 16 ms.
-  static constexpr uint32_t kCallsPerClockRead = 4;
-  void refresh_if_due();
+  static constexpr uint32_t kCallsPerClockRead = 16;
 
   std::vector<CallRecord> log_;
   uint64_t last_refresh_ns_ = 0;
