@@ -297,4 +297,39 @@ TEST(VesaPlotter, TheWholeBankNumberGoesInDx) {
   EXPECT_EQ(frame_buffer_ptr.offset, 0);
 }
 
+// Where a screen position lies: bank = linear / granularity, the offset the
+// rest, the window's count-down its size less the offset (worked by hand,
+// 640 bytes a row); odd positions and granularities that are no power of
+// two as well.
+TEST(VesaPlotter, AScreenPositionBecomesABankAnOffsetAndTheBytesLeftInTheWindow) {
+  struct Case {
+    uint16_t window_kb, granularity_kb;
+    uint32_t x, y;
+    uint16_t bank, offset, bytes_til_eow;
+  };
+  const Case cases[] = {
+      {64, 64, 1, 0, 0, 1, 65535},        // linear 1
+      {64, 64, 321, 102, 1, 65, 65471},   // 65,601 = 65,536 + 65
+      {64, 4, 3, 7, 1, 387, 65149},       // 4,483 = 4,096 + 387
+      {64, 24, 5, 77, 2, 133, 65403},     // 49,285 = 2 x 24,576 + 133
+      {32, 16, 639, 25, 1, 255, 32513},   // 16,639 = 16,384 + 255
+      {64, 48, 7, 600, 7, 39943, 25593},  // 384,007 = 7 x 49,152 + 39,943
+  };
+  for (const Case& c : cases) {
+    TestMachine pc(card_640x480(c.window_kb, c.granularity_kb));
+    query_video();
+    show(640, 480, 0, 0, 1, 1);
+    ASSERT_EQ(video_mode, 0x101);
+    physical_x = c.x;
+    physical_y = c.y;
+    const size_t log_start = pc.bios_calls().size();
+    InitVesa8bitPacked();
+    const std::string what =
+        std::to_string(c.granularity_kb) + " KB, (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+    EXPECT_EQ(window_calls(pc, log_start), (std::vector<WindowCall>{{0, c.bank}})) << what;
+    EXPECT_EQ(frame_buffer_ptr.offset, c.offset) << what;
+    EXPECT_EQ(bytes_til_eow, c.bytes_til_eow) << what;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // position (physical_x, physical_y) and resolve the 64 KB window behind it to
 // a host pointer; the plot functions store one pixel, count it, take the
 // decimation step and call out only when a row or a window ends.
+#include <bit>
 #include <cassert>
 
 #include "pc/far_memory.h"
@@ -43,8 +44,11 @@ void InitVesa8bitPacked() {
   // The mode table holds no mode whose granularity is 0.
   assert(window_granularity != 0);
   const uint32_t linear = physical_y * logical_width + physical_x;
-  const uint32_t bank = linear / window_granularity;
-  const auto offset = static_cast<uint16_t>(linear % window_granularity);
+  // Granularities are powers of two on every card we know: then a shift and a mask instead of a division.
+  const uint32_t granularity = window_granularity;
+  const bool power_of_two = granularity != 0 && (granularity & (granularity - 1)) == 0;
+  const uint32_t bank = power_of_two ? linear >> std::countr_zero(granularity) : linear / granularity;
+  const auto offset = static_cast<uint16_t>(power_of_two ? linear & (granularity - 1) : linear % granularity);
   frame_buffer_ptr.segment = video_segment;
   frame_buffer_ptr.offset = offset;
   bytes_til_eow = static_cast<uint16_t>(window_size - offset);

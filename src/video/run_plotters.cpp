@@ -259,12 +259,44 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
   s.store_vga();
 }
 
+// Whole rows where every pixel advances, from the start of a row on, as
+// long as each row lies inside the window, short of using it up, and below
+// the 16-bit offset's wrap: one copy and the row change for each. Nothing
+// reads the write position, the window count-down or the column between a
+// row's last pixel and the row change that sets them anew, so only the row
+// change stores them. Returns the pixels stored; the state is left in the
+// PlotState, as the row change left it.
+uint32_t vesa_whole_rows(const uint8_t* pixels, uint32_t count) {
+  const uint32_t width = pixels_left_in_row(img_des_left);
+  uint32_t stored = 0;
+  uint8_t* window = plot_window();
+  while (count - stored >= width && px == 0) {
+    const uint32_t offset = frame_buffer_ptr.offset;
+    const uint32_t window_left = bytes_til_eow == 0 ? kSegmentBytes : bytes_til_eow;
+    if (width >= window_left || offset + width > kSegmentBytes) break;
+    std::memcpy(window + offset, pixels + stored, width);
+    stored += width;
+    new_video_line();
+    InitVesa8bitPacked();
+    window = plot_window();
+  }
+  return stored;
+}
+
 void vesa_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
   bool pattern_made = false;
   while (count != 0) {
+    if (s.x == img_des_left && s.term == 0 && advance == 0) {
+      if (const uint32_t stored = vesa_whole_rows(pixels, count); stored != 0) {
+        pixels += stored;
+        count -= stored;
+        s.load();
+        continue;
+      }
+    }
     uint32_t n = std::min(count, pixels_left_in_row(s.x));
     if (s.term == 0 && advance == 0) {
       // Every pixel advances: as far as the window lasts (0 stands for
