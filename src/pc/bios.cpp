@@ -232,6 +232,14 @@ class VideoBios {
   return out->x.ax;
 }
 
+// 1012h where no log is kept; out of line, so that int86x keeps no
+// registers across the load.
+[[gnu::noinline]] int answer_dac_block(pc::Machine& machine, const REGS* in, REGS* out, const SREGS* seg) {
+  load_dac_block(machine, *in, seg != nullptr ? seg->es : 0);
+  *out = *in;
+  return out->x.ax;
+}
+
 // The calls of every image row (4F05h set window) and of every palette
 // load (1012h once, 1000h sixteen times), where no log is kept: what
 // VideoBios does for them, without its call frame. Every other call goes to
@@ -250,11 +258,7 @@ inline int answer(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* s
       *out = *in;
       return out->x.ax;
     }
-    if (in->x.ax == 0x1012) {
-      load_dac_block(machine, *in, seg != nullptr ? seg->es : 0);
-      *out = *in;
-      return out->x.ax;
-    }
+    if (in->x.ax == 0x1012) return answer_dac_block(machine, in, out, seg);
   }
   return serve(machine, intno, in, out, seg);
 }

@@ -38,7 +38,7 @@ uint32_t row_start_column() { return uint32_t{img_des_left} * physical_width / m
 // Rows are mapped proportionally only to a shorter mode; the height is a
 // divisor only then, so a logical height of 0 never is one.
 uint32_t screen_row() {
-  if (physical_height < scr_des_height) return plot_y * physical_height / scr_des_height;
+  if (!rows_one_to_one()) return plot_y * physical_height / scr_des_height;
   return plot_y;
 }
 
@@ -62,6 +62,8 @@ void next_interlaced_row() {
 }
 
 }  // namespace
+
+bool rows_one_to_one() { return physical_height >= scr_des_height; }
 
 int32_t row_start_term() {
   const uint16_t width = mapping_width(scr_des_width);

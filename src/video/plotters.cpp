@@ -40,10 +40,12 @@ void PlotVga8bitPacked(uint8_t color) {
   }
 }
 
-void InitVesa8bitPacked() {
+namespace {
+
+// vesa_window_at, inline in both of its callers.
+inline void set_window_at(uint32_t linear) {
   // The mode table holds no mode whose granularity is 0.
   assert(window_granularity != 0);
-  const uint32_t linear = physical_y * logical_width + physical_x;
   // Granularities are powers of two on every card we know: then a shift and a mask instead of a division.
   const uint32_t granularity = window_granularity;
   const bool power_of_two = granularity != 0 && (granularity & (granularity - 1)) == 0;
@@ -60,6 +62,12 @@ void InitVesa8bitPacked() {
   int86x(0x10, &regs, &regs, &sregs);
   window_base = window_span(video_segment);
 }
+
+}  // namespace
+
+void InitVesa8bitPacked() { set_window_at(physical_y * logical_width + physical_x); }
+
+void vesa_window_at(uint32_t linear) { set_window_at(linear); }
 
 void PlotVesa8bitPacked(uint8_t color) {
   window_base[frame_buffer_ptr.offset] = color;

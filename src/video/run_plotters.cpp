@@ -30,6 +30,7 @@
 #endif
 
 #include "gif/gif.h"
+#include "pc/far_memory.h"
 #include "video/open_choices.h"
 #include "video/video.h"
 
@@ -264,21 +265,43 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
 // the 16-bit offset's wrap: one copy and the row change for each. Nothing
 // reads the write position, the window count-down or the column between a
 // row's last pixel and the row change that sets them anew, so only the row
-// change stores them. Returns the pixels stored; the state is left in the
-// PlotState, as the row change left it.
-uint32_t vesa_whole_rows(const uint8_t* pixels, uint32_t count) {
+// change stores them; nothing but the row change reads the image row and
+// the screen row. Returns the pixels stored; the state is left in the
+// PlotState, as the last row change left it.
+[[gnu::noinline]] uint32_t vesa_whole_rows(const uint8_t* pixels, uint32_t count) {
   const uint32_t width = pixels_left_in_row(img_des_left);
   uint32_t stored = 0;
   uint8_t* window = plot_window();
-  while (count - stored >= width && px == 0) {
-    const uint32_t offset = frame_buffer_ptr.offset;
-    const uint32_t window_left = bytes_til_eow == 0 ? kSegmentBytes : bytes_til_eow;
-    if (width >= window_left || offset + width > kSegmentBytes) break;
+  uint32_t offset = frame_buffer_ptr.offset;
+  uint32_t window_left = bytes_til_eow == 0 ? kSegmentBytes : bytes_til_eow;
+  if (img_des_interlaced == 0 && rows_one_to_one()) {
+    // The row change by hand: the next row is the next screen row, and it
+    // starts at the column and term this one started at (physical_x and px
+    // now, at a row start), which stay as they are; the image row and the
+    // screen row are stored once, after the last row.
+    const uint32_t column = physical_x;
+    uint32_t y = plot_y;
+    while (count - stored >= width && width < window_left && offset + width <= kSegmentBytes) {
+      std::memcpy(window + offset, pixels + stored, width);
+      stored += width;
+      paint_row_drawn(img_des_width);
+      ++y;
+      vesa_window_at(y * logical_width + column);
+      window = plot_window();
+      offset = frame_buffer_ptr.offset;
+      window_left = bytes_til_eow == 0 ? kSegmentBytes : bytes_til_eow;
+    }
+    if (stored != 0) plot_y = physical_y = y;
+    return stored;
+  }
+  while (count - stored >= width && px == 0 && width < window_left && offset + width <= kSegmentBytes) {
     std::memcpy(window + offset, pixels + stored, width);
     stored += width;
     new_video_line();
     InitVesa8bitPacked();
     window = plot_window();
+    offset = frame_buffer_ptr.offset;
+    window_left = bytes_til_eow == 0 ? kSegmentBytes : bytes_til_eow;
   }
   return stored;
 }
@@ -289,7 +312,8 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
   const int32_t stay = const1, advance = const2;
   bool pattern_made = false;
   while (count != 0) {
-    if (s.x == img_des_left && s.term == 0 && advance == 0) {
+    // Whole rows pay for their setup from two rows on.
+    if (s.x == img_des_left && s.term == 0 && advance == 0 && count / 2 >= pixels_left_in_row(s.x)) {
       if (const uint32_t stored = vesa_whole_rows(pixels, count); stored != 0) {
         pixels += stored;
         count -= stored;

@@ -79,6 +79,9 @@ void new_video_line();
 // axis (dx = W) and the screen columns on the minor one (dy = pw), so
 // 2*pw - W where the mode is narrower; 0 when nothing needs thinning out.
 int32_t row_start_term();
+// True when every image row has a screen row of its own (physical_y is
+// plot_y): the mode has at least as many rows as the logical screen.
+bool rows_one_to_one();
 
 // The 64 KB window behind frame_buffer_ptr.segment as the last of the two
 // init functions mapped it: what the plot functions store into.
@@ -87,6 +90,10 @@ uint8_t* plot_window();
 void InitVga8bitPacked();
 void PlotVga8bitPacked(uint8_t color);
 void InitVesa8bitPacked();
+// What InitVesa8bitPacked does once it has the write position's address in
+// video memory, physical_y x logical_width + physical_x (mod 2^32): the
+// window call for its bank, the offset in the window and the bytes left.
+void vesa_window_at(uint32_t linear);
 void PlotVesa8bitPacked(uint8_t color);
 
 // Runs of pixels for the two plot functions (run_plotters.cpp): true when
