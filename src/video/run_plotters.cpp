@@ -121,15 +121,14 @@ void make_pattern() {
 }
 
 // Whether the pattern describes the row from pixel `i` on, px being `term`.
-// The pattern is made at the first question of a run (`made` then true):
-// the image, and with it the pattern, stays the same for the whole run.
-bool uses_pattern(uint32_t i, int32_t term, bool& made) {
-  if (!made) {
-    make_pattern();
-    made = true;
-  }
-  return i < pattern.length && term_before[i] == term;
-}
+// The pattern is made at the start of every run that may ask (see
+// needs_pattern): the image, and with it the pattern, stays the same for
+// the whole run.
+bool uses_pattern(uint32_t i, int32_t term) { return i < pattern.length && term_before[i] == term; }
+
+// Whether a run may take the pattern: not where no row is thinned out and px
+// is 0, since px then starts every row at 0 (row_start_term) and stays there.
+bool needs_pattern(int32_t term) { return const2 != 0 || term != 0; }
 
 #ifdef VISTARO_BYTE_SHUFFLE
 // The advances of the whole blocks from pixel i (a multiple of kBlock) on,
@@ -221,7 +220,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
-  bool pattern_made = false;
+  if (needs_pattern(s.term)) make_pattern();
   while (count != 0) {
     const uint32_t n = std::min(count, pixels_left_in_row(s.x));
     if (s.term == 0 && advance == 0) {
@@ -231,7 +230,7 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
       std::memcpy(s.window + s.offset, pixels, before_wrap);
       std::memcpy(s.window, pixels + before_wrap, n - before_wrap);
       s.offset = static_cast<uint16_t>(s.offset + n);
-    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term, pattern_made)) {
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
       const uint32_t i1 = i0 + n;
       s.offset = static_cast<uint16_t>(s.offset + store_thinned(s.window, s.offset, pixels, i0, i1));
       s.term = term_before[i1];
@@ -310,7 +309,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
-  bool pattern_made = false;
+  if (needs_pattern(s.term)) make_pattern();
   while (count != 0) {
     // Whole rows pay for their setup from two rows on.
     if (s.x == img_des_left && s.term == 0 && advance == 0 && count / 2 >= pixels_left_in_row(s.x)) {
@@ -337,7 +336,7 @@ void vesa_run(const uint8_t* pixels, uint32_t count) {
         InitVesa8bitPacked();
         s.load();
       }
-    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term, pattern_made)) {
+    } else if (const uint32_t i0 = s.x - img_des_left; uses_pattern(i0, s.term)) {
       // Stretches of the row as far as the window lasts: the advance that
       // uses it up ends a stretch, and the window moves right after it.
       uint32_t i = i0;
