@@ -29,8 +29,13 @@ void zero_pages(void* start, size_t bytes) {
 
 ZeroPageBuffer::ZeroPageBuffer(size_t size) : size_(size) {
   if (size == 0) return;
-  bytes_ = static_cast<uint8_t*>(std::calloc(size, 1));
-  if (bytes_ == nullptr) throw std::bad_alloc();
+  // As operator new does: the new-handler, where one is installed, frees
+  // memory or ends the run (the browser build's ends it).
+  while ((bytes_ = static_cast<uint8_t*>(std::calloc(size, 1))) == nullptr) {
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 
 ZeroPageBuffer::~ZeroPageBuffer() { std::free(bytes_); }
