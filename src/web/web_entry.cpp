@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,28 @@ std::vector<uint8_t> png;
 
 // A failure of the host ends the run as it does natively: its message (in
 // the text area, there being no standard error), then its status. It may
-// come while the machine is being built (its drives are read then).
+// come while the machine is being built (its drives are read then), or
+// before the host is (memory runs out anywhere). Nothing here allocates
+// but the screen sent to the page; should that run out of memory, the run
+// ends at once with that failure, the screen unsent.
 [[noreturn]] void end_in_page(uint8_t status, std::string_view host_failure) {
-  if (!host_failure.empty()) host->write_failure(host_failure);
-  if (machine) host->show(machine->adapter());
+  static bool failure_written = false, screen_sent = false;
+  if (!host_failure.empty() && !failure_written) {
+    failure_written = true;
+    web::WebHost::write_failure(host_failure);
+  }
+  if (!screen_sent) {
+    screen_sent = true;
+    if (machine) host->show(machine->adapter());
+  }
   page_end_program(status);
   __builtin_unreachable();
 }
+
+// operator new found no memory (this build has no exceptions to throw
+// std::bad_alloc with): the run ends as natively, with the message and
+// status 1.
+void out_of_memory() { end_in_page(pc::kHostFailureStatus, "vistaro: out of memory"); }
 
 }  // namespace
 
@@ -41,6 +57,8 @@ extern "C" {
 // `folder`: the in-memory folder of the pictures; `arguments`: the DOS
 // command line's arguments, one per line.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* folder, const char* arguments) {
+  pc::set_program_ending(end_in_page);
+  std::set_new_handler(out_of_memory);
   pc::MachineConfig config;
   config.drives['D'] = folder;
   config.start_directory = folder;
@@ -53,7 +71,6 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* folder, const char* arguments) {
     start = end + 1;
   }
   host = std::make_unique<web::WebHost>();
-  pc::set_program_ending(end_in_page);
   machine = std::make_unique<pc::Machine>(config, *host);
   const int status = machine->run(vistaro_main, args);
   host->show(machine->adapter());

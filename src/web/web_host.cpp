@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <string>
+#include <new>
 
 // The page's side of the host: Module.page, a Run of web/page/page.js.
 EM_JS(void, page_show,
@@ -31,6 +31,14 @@ void WebHost::show(const pc::Adapter& adapter) {
   page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x, shown_.aspect_y);
 }
 
+void WebHost::make_room_to_wait() {
+  // The stack and Asyncify's header of a few words before it. operator new
+  // runs the new-handler when there is no such block; freed, it is the one
+  // the wait takes, nothing being allocated in between.
+  constexpr size_t kBlockBytes = VISTARO_WAIT_STACK_BYTES + 64;
+  ::operator delete(::operator new(kBlockBytes));
+}
+
 void WebHost::mode_changed(const pc::Adapter& adapter) { adapter_ = &adapter; }
 
 // Showing the screen here would cost time and never reach the eye.
@@ -53,6 +61,7 @@ std::optional<uint8_t> WebHost::wait_key() {
     if (forward_stop()) return std::nullopt;
     const int key = page_next_key();
     if (key >= 0) return static_cast<uint8_t>(key);
+    make_room_to_wait();
     page_wait_event();
   }
 }
@@ -62,14 +71,14 @@ void WebHost::tone(uint16_t hz, uint16_t ms) { page_tone(hz, ms); }
 void WebHost::write_stdout(const char* bytes, size_t count) { page_write(bytes, count); }
 
 void WebHost::write_failure(std::string_view message) {
-  std::string line(message);
-  line += '\n';
-  page_write(line.data(), line.size());
+  page_write(message.data(), message.size());
+  page_write("\n", 1);
 }
 
 void WebHost::sleep_ms(uint32_t ms) {
   if (forward_stop()) return;
   if (adapter_ != nullptr) show(*adapter_);
+  make_room_to_wait();
   page_sleep(ms);
   forward_stop();
 }

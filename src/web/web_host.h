@@ -28,12 +28,18 @@ class WebHost : public pc::Host {
   // The page draws only when the program hands control back, at its waits
   // and at its end, so the screen is sent then and not at every mode set.
   void show(const pc::Adapter& adapter);
-  // Writes a failure of the host to the page's text area, as a line.
-  void write_failure(std::string_view message);
+  // Writes a failure of the host to the page's text area, as a line,
+  // without allocating (it may be that memory ran out).
+  static void write_failure(std::string_view message);
 
  private:
   // Hands a stop pressed on the page to the machine; true when one is waiting.
   bool forward_stop();
+  // Makes sure the block a wait saves the call stack into can be had, else
+  // ends the run as out of memory: Asyncify takes that block with a malloc
+  // whose failure it does not check, and would save the stack over the start
+  // of memory and end the run as a success.
+  static void make_room_to_wait();
 
   frontend::Frame shown_;
   const pc::Adapter* adapter_ = nullptr;  // from the first mode set on

@@ -230,8 +230,9 @@
   }
 
   const folder = '/pictures';
-  // `prepare(FS, folder)`, for automation: called with the module's file
-  // system once the drive's files are in place, before the program starts.
+  // `prepare(FS, folder, module)`, for automation: called with the module's
+  // file system once the drive's files are in place, before the program
+  // starts.
   async function start(prepare) {
     if (current) {
       current.abandoned = true;
@@ -271,7 +272,7 @@
       }
       module.FS.writeFile(dir + '/' + parts[parts.length - 1], f.bytes);
     }
-    if (prepare) prepare(module.FS, folder);
+    if (prepare) prepare(module.FS, folder, module);
     const args = $('filespec').value.trim().split(/\s+/).filter((a) => a !== '');
     if ($('rolling').checked && !args.some((a) => a.toLowerCase() === '/r')) args.push('/r');
     setRunning(true);
@@ -449,7 +450,8 @@
     },
     screenPng,
     // For automation: the files of the drive as [{ path, bytes }], then a
-    // run; `prepare(FS, folder)` may change the drive's folder first.
+    // run; `prepare(FS, folder, module)` may change the drive's folder (or
+    // take the module's memory) first.
     async runFiles(list, filespec, prepare) {
       files = list.map(({ path, bytes }) => ({ path, bytes: new Uint8Array(bytes) }));
       if (filespec !== undefined) $('filespec').value = filespec;

@@ -242,6 +242,74 @@ try {
     await page.close();
   }
 
+  // Memory running out under the program (operator new or calloc finds
+  // none, or there is no room to save the stack at a wait): the message and
+  // status 1, as natively, wherever the run was, and the page is not left
+  // running. Before the run the page takes all of the module's memory but a
+  // reserve. Between no reserve at all (the first allocation fails) and one
+  // the run fits in, halving finds, to 4 KB, the smallest reserve the run
+  // fits in; the half megabyte below it, where the run's last allocations
+  // and its wait for Enter run out, is tried every 16 KB. Every run either
+  // runs as natively or ends with the native output up to then and the
+  // message; the largest reserve short of enough gets as far as the
+  // program's output.
+  {
+    const message = 'vistaro: out of memory\n';
+    const bytes = Array.from(readFileSync(join(samples, dropped)));
+    const runWithMemoryLeft = async (reserve) => {
+      const page = await openPage();
+      await page.evaluate(({ reserve, bytes }) => {
+        window.taken = 0;
+        vistaro.runFiles([{ path: 'A.GIF', bytes }], '*.GIF', (FS, folder, module) => {
+          const kept = reserve > 0 ? module._malloc(reserve) : 0;
+          for (let size = 1 << 30; size >= 8;) {
+            if (module._malloc(size)) window.taken += size;
+            else size >>>= 1;
+          }
+          if (kept) module._free(kept);
+        });
+      }, { reserve, bytes });
+      await waitForPause(page, 1);
+      const waited = (await state(page)).pauses > 0;
+      if ((await state(page)).status === null) await page.evaluate(() => vistaro.pressEnter());
+      await waitForEnd(page);
+      const end = await state(page);
+      const taken = await page.evaluate(() => window.taken);
+      const shown = await page.textContent('#status');
+      await page.close();
+      const ranOut = end.status === 1 && end.text.endsWith(message) && shown.includes('Exit status 1') &&
+        nativeDropped.text.startsWith(end.text.slice(0, -message.length));
+      const likeNative = end.status === 0 && end.text === nativeDropped.text;
+      const how = ranOut ? `ran out after ${end.text.length - message.length} bytes of output`
+        : likeNative ? 'ran as natively' : `status ${end.status}, ${JSON.stringify(end.text)}, "${shown}"`;
+      check(taken > 0 && (ranOut || likeNative), `with ${reserve} bytes of memory left (${taken} taken): ${how}` +
+        (waited ? ', waited for Enter' : ''));
+      return { ranOut, likeNative, waited, text: end.text };
+    };
+    // The smallest reserve up to `most` (to 4 KB) for which `enough(run)`
+    // holds, and the run of the largest one short of it.
+    const smallestReserve = async (most, enough) => {
+      let short = 0, fits = most, last = null;
+      while (fits - short > 4096) {
+        const middle = Math.floor((short + fits) / 2 / 4096) * 4096;
+        const run = await runWithMemoryLeft(middle);
+        if (enough(run)) fits = middle;
+        else [short, last] = [middle, run];
+      }
+      return { short, fits, last };
+    };
+    const none = await runWithMemoryLeft(0);
+    check(none.ranOut && none.text === message, `no memory at all gives only the message: ${JSON.stringify(none.text)}`);
+    const most = 64 << 20;
+    check((await runWithMemoryLeft(most)).likeNative, `${most} bytes left are enough for the run`);
+    const { short, fits, last } = await smallestReserve(most, (run) => run.likeNative);
+    check(last !== null && last.ranOut && last.text.length > message.length,
+      `${short} bytes left (${fits} suffice) run out after the program's output: ${JSON.stringify(last && last.text)}`);
+    for (let reserve = short - (16 << 10); reserve > short - (512 << 10) && reserve > 0; reserve -= 16 << 10) {
+      await runWithMemoryLeft(reserve);
+    }
+  }
+
   // A file dropped on the screen becomes the drive and is shown.
   {
     const page = await openPage();
