@@ -28,7 +28,8 @@ uint16_t last_code = 0;
 uint8_t last_data = 0;
 uint8_t first_code = 0;
 DecomEntry decom_table[kDecomTableEntries] = {};
-StringChunk string_chunks[kDecomTableEntries] = {};
+uint64_t table_strings[kDecomTableEntries] = {};
+bool last_string_staged = false;
 uint16_t root_entries = 0;
 uint16_t root_clear = 0;
 
@@ -39,7 +40,7 @@ void reset_decompression() {
   codemask = (uint32_t{1} << ccsize) - 1;
   next_code = static_cast<uint16_t>(end_of_data + 1);
   first_code = 1;
-  forget_staged_strings();
+  last_string_staged = false;
   // Only the roots and the two control codes; entries above keep what they
   // held until new strings overwrite them. Entries below root_entries hold
   // that form already (nothing is added below next_code).
@@ -50,8 +51,10 @@ void reset_decompression() {
   }
   for (uint16_t i = root_entries; i < next_code; ++i) {
     decom_table[i] = DecomEntry{0, i};
+    // A root's string stands at its byte's place in the staging area's
+    // front, which holds every byte value.
     const auto byte = static_cast<uint8_t>(i);
-    string_chunks[i] = StringChunk{byte, chunk_meta(i < clear_code ? 1 : 0, 0, byte)};
+    table_strings[i] = i < clear_code ? string_word(byte, byte, true, 1) : 0;
   }
   root_entries = next_code;
 }
@@ -70,6 +73,7 @@ void decom_plot(uint8_t byte) {
   uint8_t* const stack_base = stack_area;
   uint8_t* const stack_end = stack_base + kStackAreaBytes;
   const uint16_t roots_end = end_of_data;
+  last_string_staged = false;
 
   while (bitcount >= ccsize && decompression == 1) {
     const auto code = static_cast<uint16_t>(static_cast<uint16_t>(accumulator) & static_cast<uint16_t>(codemask));
@@ -161,7 +165,8 @@ void reset_lzw_state() {
   last_data = 0;
   first_code = 0;
   std::memset(decom_table, 0, sizeof decom_table);
-  std::memset(string_chunks, 0, sizeof string_chunks);
+  std::memset(table_strings, 0, sizeof table_strings);
+  last_string_staged = false;
   root_entries = 0;
   root_clear = 0;
   lzw_fast_path = true;
