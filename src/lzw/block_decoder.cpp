@@ -61,8 +61,9 @@ uint32_t segment_start = kOutputStart;
 uint64_t last_staged = 0;  // the word of the string last written, while last_string_staged
 
 // The length that marks the word of the string written last as not staged:
-// adding kStringLengthOne to it gives length 0 and leaves the other fields.
-constexpr uint64_t kNotStaged = uint64_t{0xFFFF} << 48;
+// adding kStringLengthOne to it gives length 0 and leaves the first byte
+// and the fixed bit.
+constexpr uint64_t kNotStaged = uint64_t{0xFFFF} << 16;
 inline bool staged(uint64_t last) { return (last & kNotStaged) != kNotStaged; }
 
 void prepare_stage() {
@@ -78,6 +79,13 @@ inline void copy16(uint8_t* to, const uint8_t* from) {
   Copy16 c;
   std::memcpy(&c, from, 16);
   std::memcpy(to, &c, 16);
+}
+inline void copy32(uint8_t* to, const uint8_t* from) {
+  Copy16 a, b;
+  std::memcpy(&a, from, 16);
+  std::memcpy(&b, from + 16, 16);
+  std::memcpy(to, &a, 16);
+  std::memcpy(to + 16, &b, 16);
 }
 
 // Copies `length` bytes (more than 16) that end at or before `to`, and up to
@@ -109,12 +117,12 @@ NextSegment switch_segment(uint32_t next, uint64_t last, bool growing) {
   const uint32_t from = segment_start, to = segment_start + kSegmentBytes;
   for (uint32_t n = end_of_data + 1u; n < next; ++n) {
     const uint64_t s = table_strings[n];
-    if (string_position(s) - from < to - from) table_strings[n] = s & ~(uint64_t{0xFFFF} << 48);
+    if (string_position(s) - from < to - from) table_strings[n] = s & ~(uint64_t{0xFFFF} << 16);
   }
   uint8_t* out = stage + segment_start;
   if (growing && staged(last)) {
     std::memmove(out, stage + string_position(last), string_length(last));
-    last = (last & ~uint64_t{0xFFFFFFFF}) | segment_start;
+    last = string_moved(last, segment_start);
     out += string_length(last);
   } else {
     last |= kNotStaged;
@@ -151,23 +159,22 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // last_data is always its first byte.
   uint64_t last_string = last_string_staged && next != 0 ? last_staged : unstaged(last, next_code, last_data);
 
-  uint8_t* const base = stage;
-  uint8_t* out = base + stage_used;
+  uint8_t* out = stage + stage_used;
   uint8_t* run = out;  // the first byte not yet sent to plot_run
-  uint8_t* flush_at = std::min(run + kStageRun, base + segment_start + kSegment);
+  uint8_t* flush_at = std::min(run + kStageRun, stage + segment_start + kSegment);
 
   // Tops the bit buffer up; false when the block holds too few bits for
   // the next code (the rest waits for the next sub-block).
   auto refill = [&]() __attribute__((always_inline))->bool {
     if (out >= flush_at) [[unlikely]] {
       plot_run(run, static_cast<uint32_t>(out - run));
-      if (out >= base + segment_start + kSegment) {
+      if (out >= stage + segment_start + kSegment) {
         const NextSegment n = switch_segment(next, last_string, next != 0 && next < kDecomTableEntries);
         out = n.out;
         last_string = n.last;
       }
       run = out;
-      flush_at = std::min(run + kStageRun, base + segment_start + kSegment);
+      flush_at = std::min(run + kStageRun, stage + segment_start + kSegment);
     }
     if (in_end - in >= 8) {
       uint64_t v;
@@ -197,7 +204,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   auto literal_run = [&]() __attribute__((always_inline))->bool {
     for (;;) {
       if (count < width) {
-        last_string = string_word(static_cast<uint32_t>(out - 1 - base), static_cast<uint8_t>(last), true, 1);
+        last_string = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 1);
         if (!refill()) return false;
       }
       const uint32_t code = static_cast<uint32_t>(bits) & mask;
@@ -207,12 +214,12 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       *out = static_cast<uint8_t>(code);
       const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
       std::memcpy(&decom_table[next], &entry, sizeof entry);
-      table_strings[next] = string_word(static_cast<uint32_t>(out - 1 - base), static_cast<uint8_t>(last), true, 2);
+      table_strings[next] = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 2);
       ++out;
       ++next;
       last = code;
     }
-    last_string = string_word(static_cast<uint32_t>(out - 1 - base), static_cast<uint8_t>(last), true, 1);
+    last_string = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 1);
     return true;
   };
 
@@ -228,17 +235,17 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
       uint64_t s = table_strings[code];
       if (code < next && string_length(s) - 1u < 16u) [[likely]] {
-        copy16(out, base + string_position(s));
+        copy16(out, stage + string_position(s));
       } else if (code < next && string_length(s) != 0) {
-        copy_string(out, base + string_position(s), string_length(s));
+        copy_string(out, stage + string_position(s), string_length(s));
       } else if (code == next && staged(last_string)) {
         // Not in the table yet: the last string and its first byte, which is
         // the entry this code adds.
         const uint32_t n = string_length(last_string);
         if (n < 16)
-          copy16(out, base + string_position(last_string));
+          copy16(out, stage + string_position(last_string));
         else
-          copy_string(out, base + string_position(last_string), n);
+          copy_string(out, stage + string_position(last_string), n);
         out[n] = string_first(last_string);
         s = last_string + kStringLengthOne;
       } else if ((code & ~1u) == clear) {
@@ -263,7 +270,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         *out = data;
         next = end_of_data + 1u;
         last_string =
-            code < clear ? string_word(static_cast<uint32_t>(out - base), data, true, 1) : unstaged(code, next, data);
+            code < clear ? string_word(static_cast<uint32_t>(out - stage), data, true, 1) : unstaged(code, next, data);
         ++out;
         if (code < byte_roots) {
           literals = true;
@@ -314,7 +321,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         // entry of its chain: each one is the string's front.
         if (code < next && string_fixed(table_strings[code])) {
           auto length = static_cast<uint32_t>(out - start);
-          const auto position = static_cast<uint32_t>(start - base);
+          const auto position = static_cast<uint32_t>(start - stage);
           last_string = string_word(position, data, true, length);
           for (k = code; k > roots_end; k = decom_table[k].prefix)
             table_strings[k] = string_word(position, data, true, length--);
@@ -343,14 +350,14 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         }
       }
       last = code;
-      last_string = (s & ~uint64_t{0xFFFFFFFF}) | static_cast<uint32_t>(out - base);
+      last_string = string_moved(s, static_cast<uint32_t>(out - stage));
       out += string_length(s);
     }
     if (!literals) break;
   }
 
   plot_run(run, static_cast<uint32_t>(out - run));
-  stage_used = static_cast<uint32_t>(out - base);
+  stage_used = static_cast<uint32_t>(out - stage);
   last_staged = last_string;
   last_string_staged = staged(last_string);
 

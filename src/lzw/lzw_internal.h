@@ -28,26 +28,28 @@ extern DecomEntry decom_table[kDecomTableEntries];
 // whole, in the block decoder's staging area (every string the block decoder
 // writes stays there, at a known place, while an entry stands for it), in
 // one 64-bit word:
-//   bits  0-31  position in the staging area
-//   bits 32-39  the string's first byte
-//   bit  40     fixed: the string cannot change before the next reset (its
+//   bits  0-7   the string's first byte
+//   bit   8     fixed: the string cannot change before the next reset (its
 //               prefixes are all below it and reach a root); a string made on
 //               a prefix not yet in the table (corrupt data only) is not
-//   bits 48-63  length, 1..4,096; 0 where the string is not in the staging
+//   bits 16-31  length, 1..4,096; 0 where the string is not in the staging
 //               area (the two control codes, an entry that decom_plot made,
-//               one that is not fixed): such codes take decom_plot's walk.
+//               one that is not fixed): such codes take decom_plot's walk
+//   bits 32-63  position in the staging area (meaningless at length 0)
 // Adding 1 to the length (kStringLengthOne) of the word of the string
 // written last gives the entry that the next code adds: the same position
 // (the next string begins with the byte that completes it), the same first
 // byte, one byte more.
-constexpr uint64_t kStringLengthOne = uint64_t{1} << 48;
-constexpr uint32_t string_position(uint64_t s) { return static_cast<uint32_t>(s); }
-constexpr uint8_t string_first(uint64_t s) { return static_cast<uint8_t>(s >> 32); }
-constexpr bool string_fixed(uint64_t s) { return ((s >> 40) & 1) != 0; }
-constexpr uint32_t string_length(uint64_t s) { return static_cast<uint32_t>(s >> 48); }
+constexpr uint64_t kStringLengthOne = uint64_t{1} << 16;
+constexpr uint8_t string_first(uint64_t s) { return static_cast<uint8_t>(s); }
+constexpr bool string_fixed(uint64_t s) { return ((s >> 8) & 1) != 0; }
+constexpr uint32_t string_length(uint64_t s) { return static_cast<uint32_t>(s >> 16) & 0xFFFF; }
+constexpr uint32_t string_position(uint64_t s) { return static_cast<uint32_t>(s >> 32); }
 constexpr uint64_t string_word(uint32_t position, uint8_t first, bool fixed, uint32_t length) {
-  return position | uint64_t{first} << 32 | uint64_t{fixed} << 40 | uint64_t{length} << 48;
+  return uint64_t{position} << 32 | uint64_t{length} << 16 | uint64_t{fixed} << 8 | first;
 }
+// The same word for the same string written at `position`.
+constexpr uint64_t string_moved(uint64_t s, uint32_t position) { return (s & 0xFFFFFFFF) | uint64_t{position} << 32; }
 extern uint64_t table_strings[kDecomTableEntries];
 
 // True while the string of last_code is the one the block decoder wrote last
