@@ -139,17 +139,17 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
 // The block from `in` to `in_end`, with stack_pointer already at stack_area.
 [[gnu::noinline]] void decode_block(const uint8_t* in, const uint8_t* const in_end) {
-  // DecoderState in locals. `next` is 0 while the first code after a reset
-  // is awaited (next_code is then end_of_data + 1), so that one test sends
-  // first codes, control codes (whose strings have length 0), codes not yet
-  // in the table and entries not staged off the common path.
-  // code_limit is always mask + 1. Few values live across the common path,
-  // so that they all stay in registers.
+  // DecoderState in locals. Every entry from `next` up has length 0, as the
+  // control codes and the entries not staged have, so that one test sends
+  // all of them off the common path. The first code after a reset is taken
+  // apart from it (first_pending). code_limit is always mask + 1. Few values
+  // live across the common path, so that they all stay in registers.
   uint64_t bits = accumulator;  // the oldest bit is bit 0; above `count` bits: the next bytes' bits, or 0
   uint32_t count = bitcount;
   uint32_t width = ccsize;
   uint32_t mask = codemask & 0xFFFF;
-  uint32_t next = first_code == 1 ? 0 : next_code;
+  uint32_t next = next_code;
+  bool first_pending = first_code == 1;
   uint32_t last = last_code;
   int32_t input = input_code == last_code ? -1 : input_code;  // -1: the same as last
   bool ended = false;
@@ -157,7 +157,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // 0xFFFF (adding kStringLengthOne then gives an entry of length 0, not
   // staged) with its first byte and whether the entry made on it is fixed.
   // last_data is always its first byte.
-  uint64_t last_string = last_string_staged && next != 0 ? last_staged : unstaged(last, next_code, last_data);
+  uint64_t last_string = last_string_staged && !first_pending ? last_staged : unstaged(last, next_code, last_data);
 
   uint8_t* out = stage + stage_used;
   uint8_t* run = out;  // the first byte not yet sent to plot_run
@@ -169,7 +169,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     if (out >= flush_at) [[unlikely]] {
       plot_run(run, static_cast<uint32_t>(out - run));
       if (out >= stage + segment_start + kSegment) {
-        const NextSegment n = switch_segment(next, last_string, next != 0 && next < kDecomTableEntries);
+        const NextSegment n = switch_segment(next, last_string, next < kDecomTableEntries);
         out = n.out;
         last_string = n.last;
       }
@@ -223,8 +223,52 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     return true;
   };
 
-  bool literals = next != 0 && last < byte_roots && staged(last_string) && string_length(last_string) == 1;
+  // A clear: the table back to its roots, the first code awaited.
+  auto restart = [&]() __attribute__((always_inline)) {
+    strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next));
+    reset_decompression();  // reads only code_size, clear_code, end_of_data
+    width = ccsize;
+    mask = codemask & 0xFFFF;
+    next = next_code;
+    last = last_code;
+    last_string = unstaged(0, 0, string_first(last_string));
+    first_pending = true;
+  };
+  // The first code after a reset: no entry is added, and its string is its
+  // low byte. False where the block ends first, or the image (`ended`).
+  auto take_first_code = [&]() __attribute__((always_inline))->bool {
+    for (;;) {
+      if (count < width && !refill()) return false;
+      const uint32_t code = static_cast<uint32_t>(bits) & mask;
+      bits >>= width;
+      count -= width;
+      if ((code & ~1u) == clear) {
+        input = static_cast<int32_t>(code);
+        if (code == clear) {
+          restart();
+          continue;
+        }
+        ended = true;  // end of information
+        return false;
+      }
+      last = code;
+      input = -1;
+      const auto data = static_cast<uint8_t>(code);
+      *out = data;
+      last_string =
+          code < clear ? string_word(static_cast<uint32_t>(out - stage), data, true, 1) : unstaged(code, next, data);
+      ++out;
+      first_pending = false;
+      return true;
+    }
+  };
+
+  bool literals = !first_pending && last < byte_roots && staged(last_string) && string_length(last_string) == 1;
   for (;;) {
+    if (first_pending) {
+      if (!take_first_code()) break;
+      literals = last < byte_roots;
+    }
     if (literals && !literal_run()) break;
     literals = false;
     for (;;) {
@@ -234,9 +278,9 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       count -= width;
 
       uint64_t s = table_strings[code];
-      if (code < next && string_length(s) - 1u < 16u) [[likely]] {
+      if (string_length(s) - 1u < 16u) [[likely]] {
         copy16(out, stage + string_position(s));
-      } else if (code < next && string_length(s) != 0) {
+      } else if (string_length(s) != 0) {
         copy_string(out, stage + string_position(s), string_length(s));
       } else if (code == next && staged(last_string)) {
         // Not in the table yet: the last string and its first byte, which is
@@ -251,32 +295,11 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       } else if ((code & ~1u) == clear) {
         input = static_cast<int32_t>(code);
         if (code == clear) {
-          reset_decompression();  // reads only code_size, clear_code, end_of_data
-          width = ccsize;
-          mask = codemask & 0xFFFF;
-          next = 0;
-          last = last_code;
-          last_string = unstaged(0, 0, string_first(last_string));
-          continue;
+          restart();
+          break;
         }
         ended = true;  // end of information
         break;
-      } else if (next == 0) {
-        // The first code after a reset: no entry is added. Its string is its
-        // low byte.
-        last = code;
-        input = -1;
-        const auto data = static_cast<uint8_t>(code);
-        *out = data;
-        next = end_of_data + 1u;
-        last_string =
-            code < clear ? string_word(static_cast<uint32_t>(out - stage), data, true, 1) : unstaged(code, next, data);
-        ++out;
-        if (code < byte_roots) {
-          literals = true;
-          break;
-        }
-        continue;
       } else {
         // A string not in the staging area: decom_plot's walk, step by step.
         uint8_t* const start = out;
@@ -353,9 +376,10 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       last_string = string_moved(s, static_cast<uint32_t>(out - stage));
       out += string_length(s);
     }
-    if (!literals) break;
+    if (!first_pending || ended) break;
   }
 
+  strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next));
   plot_run(run, static_cast<uint32_t>(out - run));
   stage_used = static_cast<uint32_t>(out - stage);
   last_staged = last_string;
@@ -372,8 +396,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   ccsize = static_cast<uint8_t>(width);
   codemask = mask;
   code_limit = static_cast<uint16_t>(mask + 1);
-  first_code = next == 0 ? 1 : 0;
-  next_code = static_cast<uint16_t>(next == 0 ? end_of_data + 1u : next);
+  first_code = first_pending ? 1 : 0;
+  next_code = static_cast<uint16_t>(next);
   last_code = static_cast<uint16_t>(last);
   input_code = static_cast<uint16_t>(input < 0 ? last : static_cast<uint32_t>(input));
   last_data = string_first(last_string);

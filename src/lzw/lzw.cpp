@@ -29,6 +29,7 @@ uint8_t last_data = 0;
 uint8_t first_code = 0;
 DecomEntry decom_table[kDecomTableEntries] = {};
 uint64_t table_strings[kDecomTableEntries] = {};
+uint16_t strings_top = 0;
 bool last_string_staged = false;
 uint16_t root_entries = 0;
 uint16_t root_clear = 0;
@@ -57,6 +58,9 @@ void reset_decompression() {
     table_strings[i] = i < clear_code ? string_word(byte, byte, true, 1) : 0;
   }
   root_entries = next_code;
+  if (strings_top > next_code)
+    std::memset(table_strings + next_code, 0, (strings_top - next_code) * sizeof table_strings[0]);
+  strings_top = next_code;
 }
 
 void decom_plot(uint8_t byte) {
@@ -166,6 +170,7 @@ void reset_lzw_state() {
   first_code = 0;
   std::memset(decom_table, 0, sizeof decom_table);
   std::memset(table_strings, 0, sizeof table_strings);
+  strings_top = 0;
   last_string_staged = false;
   root_entries = 0;
   root_clear = 0;

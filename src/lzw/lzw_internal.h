@@ -51,6 +51,9 @@ constexpr uint64_t string_word(uint32_t position, uint8_t first, bool fixed, uin
 // The same word for the same string written at `position`.
 constexpr uint64_t string_moved(uint64_t s, uint32_t position) { return (s & 0xFFFFFFFF) | uint64_t{position} << 32; }
 extern uint64_t table_strings[kDecomTableEntries];
+// Every entry from strings_top up has length 0; a reset makes the lengths
+// from its next_code up 0 again.
+extern uint16_t strings_top;
 
 // True while the string of last_code is the one the block decoder wrote last
 // into its staging area; decom_plot clears it.
