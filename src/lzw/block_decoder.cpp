@@ -25,7 +25,6 @@
 // abandonment included.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "driver/driver.h"
 #include "lzw/lzw.h"
@@ -79,13 +78,6 @@ inline void copy16(uint8_t* to, const uint8_t* from) {
   Copy16 c;
   std::memcpy(&c, from, 16);
   std::memcpy(to, &c, 16);
-}
-inline void copy32(uint8_t* to, const uint8_t* from) {
-  Copy16 a, b;
-  std::memcpy(&a, from, 16);
-  std::memcpy(&b, from + 16, 16);
-  std::memcpy(to, &a, 16);
-  std::memcpy(to + 16, &b, 16);
 }
 
 // Copies `length` bytes (more than 16) that end at or before `to`, and up to
