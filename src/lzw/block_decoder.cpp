@@ -15,7 +15,8 @@
 //     while an entry stands for it. An entry needs no string of its own: it
 //     is the last string written and the first byte of the one after it,
 //     which follows it in the staging area. So a code costs one copy of its
-//     string (16 bytes a step) and one store for the entry it adds.
+//     string (32 bytes at once, or 16 a step) and one store for the entry
+//     it adds.
 // Pixels reach video memory in the order decom_plot would give them; within
 // a sub-block nothing else happens that could see the difference (no DOS
 // call, no BIOS call but the window moves, which plot_run makes in order).
@@ -44,7 +45,7 @@ namespace {
 // through decom_table once more when it is needed again, and staged afresh.
 // Writing can run past kSegment by one refill's codes: at most 64 / 3 (the
 // narrowest width is 3 bits), each at most 4,101 bytes (a stack walk: the
-// byte pushed first and 4,100 more), and a copy may write 15 bytes past its
+// byte pushed first and 4,100 more), and a copy may write 31 bytes past its
 // string.
 constexpr uint32_t kStageRun = 16384;
 constexpr uint32_t kOutputStart = 512;  // the roots' 256 bytes, and room for a copy's overrun
@@ -78,6 +79,17 @@ inline void copy16(uint8_t* to, const uint8_t* from) {
   Copy16 c;
   std::memcpy(&c, from, 16);
   std::memcpy(to, &c, 16);
+}
+
+// Strings of up to 32 bytes, most of them, are copied in one go whatever
+// their length: a choice between 16 and 32 bytes would be a branch that
+// strings of mixed lengths send the wrong way half of the time.
+inline void copy32(uint8_t* to, const uint8_t* from) {
+  Copy16 a, b;
+  std::memcpy(&a, from, 16);
+  std::memcpy(&b, from + 16, 16);
+  std::memcpy(to, &a, 16);
+  std::memcpy(to + 16, &b, 16);
 }
 
 // Copies `length` bytes (more than 16) that end at or before `to`, and up to
@@ -270,8 +282,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       count -= width;
 
       uint64_t s = table_strings[code];
-      if (string_length(s) - 1u < 16u) [[likely]] {
-        copy16(out, stage + string_position(s));
+      if (string_length(s) - 1u < 32u) [[likely]] {
+        copy32(out, stage + string_position(s));
       } else if (string_length(s) != 0) {
         copy_string(out, stage + string_position(s), string_length(s));
       } else if (code == next && staged(last_string)) {
