@@ -18,10 +18,12 @@
 // overwritten by the next one, so of a stretch of the row only the pixels
 // that advance the position need storing, at consecutive bytes, and the
 // stretch's last pixel where the position then stands (by 16 pixels at a
-// time where the processor has a byte shuffle). The pattern is used
+// time where the processor has a byte shuffle and the row keeps enough of
+// them). The pattern is used
 // only where px has the value the pattern gives for the pixel at hand;
 // anywhere else the plot functions' steps are taken one by one.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -53,6 +55,7 @@ struct RowPattern {
   int32_t start = 0, stay = 0, advance = 0;
   uint32_t length = 0;
   uint32_t course = 0;
+  bool dense = false;  // 2 or more advances in 16 pixels: shuffles pay
 };
 RowPattern pattern;
 int32_t term_before[65537];       // px when pixel i of the row arrives (i = length: after the row)
@@ -103,13 +106,16 @@ void extend_course(uint32_t from, uint32_t to) {
 // The pattern for the current image's rows, made when it is not at hand.
 // The row's length and the term's start follow begin_image_placement and
 // new_video_line; should they ever differ, the px test of uses_pattern
-// sends every pixel the step-by-step way. Only whole blocks inside a row
-// are ever used, so a block that a longer course holds serves a shorter row.
+// sends every pixel the step-by-step way. A block that a longer course
+// holds serves a shorter row: its picks of pixels past the row's end only
+// store bytes that are put back.
 void make_pattern() {
   const int32_t start = row_start_term();
   const uint32_t length = max_x > img_des_left ? uint32_t{max_x} - img_des_left : 1;
   if (!pattern.made || pattern.start != start || pattern.stay != const1 || pattern.advance != const2) {
-    pattern = RowPattern{true, start, const1, const2, 0, 0};
+    // const1 - const2 is twice the logical width, const1 twice the mode's.
+    const bool dense = 8 * int64_t{const1} >= int64_t{const1} - const2;
+    pattern = RowPattern{true, start, const1, const2, 0, 0, dense};
     term_before[0] = start;
     advances_before[0] = 0;
   }
@@ -131,25 +137,50 @@ bool uses_pattern(uint32_t i, int32_t term) { return i < pattern.length && term_
 bool needs_pattern(int32_t term) { return const2 != 0 || term != 0; }
 
 #ifdef VISTARO_BYTE_SHUFFLE
-// The advances of the whole blocks from pixel i (a multiple of kBlock) on,
-// up to pixel i1, stored from to[k] on by one shuffle each, as far as a
-// block's 16 bytes stay inside the stretch (at least 16 advances left from
-// the block on); returns the advances stored then. The bytes a block stores
-// past its advances lie inside the stretch and are overwritten by the next
-// advances.
-__attribute__((target("ssse3"))) uint32_t store_blocks(uint8_t* to, uint32_t k, const uint8_t* in, uint32_t i,
-                                                       uint32_t i1) {
-  uint32_t blocks = (i1 - i) / kBlock;
-  while (blocks != 0 && uint32_t{advances_before[i1]} - advances_before[i + (blocks - 1) * kBlock] < kBlock) --blocks;
-  const uint8_t(*gather)[kBlock] = block_gather + i / kBlock;
-  const uint8_t* advances = block_advances + i / kBlock;
-  for (; blocks != 0; --blocks, in += kBlock, ++gather, ++advances) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i picks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(*gather));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_shuffle_epi8(pixels, picks));
-    k += *advances;
+// kDropPicks[c] moves bytes c..15 of a vector to 0..15-c: it drops a
+// block's first c picks, those of the pixels before a stretch's start.
+constexpr std::array<std::array<uint8_t, kBlock>, kBlock> kDropPicks = [] {
+  std::array<std::array<uint8_t, kBlock>, kBlock> drop{};
+  for (uint32_t c = 0; c < kBlock; ++c)
+    for (uint32_t q = 0; q < kBlock; ++q) drop[c][q] = static_cast<uint8_t>(q + c < kBlock ? q + c : 0x80);
+  return drop;
+}();
+
+__attribute__((target("ssse3"))) inline __m128i load16(const uint8_t* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+// The `n` advances of pixels i0..i1-1 (at least 16 pixels, the first at
+// `pixels`) stored at to[0..n-1] by one shuffle for each block of the row
+// they touch. A partial block at either end is loaded from inside the
+// stretch (its first or its last 16 pixels) and its picks moved to match.
+// Every shuffle stores 16 bytes: what lies past an advance is overwritten by
+// the next block's, and the 16 bytes past the stretch (to[n] on, which must
+// lie in the window) are put back as they were.
+__attribute__((target("ssse3"))) void store_blocks(uint8_t* to, uint32_t n, const uint8_t* pixels, uint32_t i0,
+                                                   uint32_t i1) {
+  const __m128i after = load16(to + n);
+  const uint32_t a0 = advances_before[i0];
+  uint32_t j = i0 / kBlock, k = 0;
+  const uint8_t* in = pixels;
+  if (const uint32_t s = i0 % kBlock; s != 0) {
+    const uint32_t c = a0 - advances_before[j * kBlock];
+    const __m128i picks = _mm_sub_epi8(_mm_shuffle_epi8(load16(block_gather[j]), load16(kDropPicks[c].data())),
+                                       _mm_set1_epi8(static_cast<char>(s)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(load16(pixels), picks));
+    ++j;
+    k = advances_before[j * kBlock] - a0;
+    in = pixels + (j * kBlock - i0);
   }
-  return k;
+  for (const uint32_t whole_end = i1 / kBlock; j < whole_end; ++j, in += kBlock) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_shuffle_epi8(load16(in), load16(block_gather[j])));
+    k += block_advances[j];
+  }
+  if (const uint32_t r = i1 % kBlock; r != 0) {
+    const __m128i picks = _mm_add_epi8(load16(block_gather[j]), _mm_set1_epi8(static_cast<char>(kBlock - r)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_shuffle_epi8(load16(pixels + (i1 - i0 - kBlock)), picks));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
 }
 #endif
 
@@ -160,17 +191,15 @@ uint32_t store_thinned(uint8_t* window, uint16_t offset, const uint8_t* pixels, 
   const uint32_t a0 = advances_before[i0], a1 = advances_before[i1];
   const uint16_t* from = advancing_pixel + a0;
   const uint32_t n = a1 - a0;
-  if (offset + n < kSegmentBytes) {
-    // No wrap: straight through, a block of pixels or four advances at a time.
+#ifdef VISTARO_BYTE_SHUFFLE
+  if (pattern.dense && i1 - i0 >= kBlock && offset + n + kBlock <= kSegmentBytes && byte_shuffle) {
+    store_blocks(window + offset, n, pixels, i0, i1);
+  } else
+#endif
+      if (offset + n < kSegmentBytes) {
+    // No wrap: straight through, four advances at a time.
     uint8_t* to = window + offset;
     uint32_t k = 0;
-#ifdef VISTARO_BYTE_SHUFFLE
-    const uint32_t aligned = (i0 + kBlock - 1) / kBlock * kBlock;
-    if (byte_shuffle && aligned + kBlock <= i1 && n >= 2 * kBlock) {
-      for (; k < advances_before[aligned] - a0; ++k) to[k] = pixels[from[k] - i0];
-      k = store_blocks(to, k, pixels + (aligned - i0), aligned, i1);
-    }
-#endif
     for (; k + 4 <= n; k += 4) {
       to[k] = pixels[from[k] - i0];
       to[k + 1] = pixels[from[k + 1] - i0];
