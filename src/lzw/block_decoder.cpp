@@ -203,6 +203,26 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // root), and stops before the first code that is no root, or at which the
   // width would change, leaving it to the main loop. False when the block's
   // bits ran out.
+  // Entry next = (last, `byte`): the last string and the byte after it,
+  // then the width change at code_limit; none once the table is full.
+  auto add_entry = [&](uint8_t byte) __attribute__((always_inline)) {
+    const auto store = [&] {
+      const uint32_t entry = last | uint32_t{byte} << 16;  // DecomEntry{last, byte}
+      std::memcpy(&decom_table[next], &entry, sizeof entry);
+      table_strings[next] = last_string + kStringLengthOne;
+      ++next;
+    };
+    if (next < mask) [[likely]] {
+      store();
+    } else if (next < kDecomTableEntries) {
+      store();
+      if (next > mask && next < kDecomTableEntries) {  // next_code reached code_limit
+        ++width;
+        mask = mask * 2 + 1;
+      }
+    }
+  };
+
   const uint32_t clear = clear_code;
   const uint32_t byte_roots = std::min(clear, 256u);  // the roots that are their own byte
   auto literal_run = [&]() __attribute__((always_inline))->bool {
@@ -334,16 +354,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         const auto data = static_cast<uint8_t>(k);
         *out++ = data;
         while (sp != stack_base) *out++ = *--sp;
-        if (next < kDecomTableEntries) {
-          const uint32_t entry = last | uint32_t{data} << 16;  // DecomEntry{last, data}
-          std::memcpy(&decom_table[next], &entry, sizeof entry);
-          table_strings[next] = last_string + kStringLengthOne;
-          ++next;
-          if (next > mask && next < kDecomTableEntries) {  // next_code reached code_limit
-            ++width;
-            mask = mask * 2 + 1;
-          }
-        }
+        add_entry(data);
         // Where the string is fixed it is staged from now on, and so is every
         // entry of its chain: each one is the string's front.
         if (code < next && string_fixed(table_strings[code])) {
@@ -359,23 +370,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         continue;
       }
 
-      // Entry next = (last, the string's first byte), then the width change at
-      // code_limit; none once the table is full.
-      if (next < mask) [[likely]] {
-        const uint32_t entry = last | uint32_t{string_first(s)} << 16;  // DecomEntry{last, first byte}
-        std::memcpy(&decom_table[next], &entry, sizeof entry);
-        table_strings[next] = last_string + kStringLengthOne;
-        ++next;
-      } else if (next < kDecomTableEntries) {
-        const uint32_t entry = last | uint32_t{string_first(s)} << 16;
-        std::memcpy(&decom_table[next], &entry, sizeof entry);
-        table_strings[next] = last_string + kStringLengthOne;
-        ++next;
-        if (next > mask && next < kDecomTableEntries) {  // next_code reached code_limit
-          ++width;
-          mask = mask * 2 + 1;
-        }
-      }
+      add_entry(string_first(s));
       last = code;
       last_string = string_moved(s, static_cast<uint32_t>(out - stage));
       out += string_length(s);
