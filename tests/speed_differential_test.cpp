@@ -365,6 +365,14 @@ TEST(SpeedDifferential, CorruptCodeStreamsShowTheSameOnBothPaths) {
     files.push_back({"codes above next_code", raw_image(2, c.bytes(), {1})});
   }
   {
+    // A code above next_code that names an entry of the table before a
+    // clear, one more than that table's last: it stands for nothing now.
+    CodeWriter c;
+    c.put(4, 3).put(1, 3).put(2, 3).put(6, 3).put(1, 4).put(2, 4).put(3, 4).put(4, 4);
+    c.put(1, 3).put(2, 3).put(1, 3).put(11, 4).put(0, 4).put(1, 4).put(5, 4);
+    files.push_back({"a code naming the entry after the last one before a clear", raw_image(2, c.bytes())});
+  }
+  {
     CodeWriter c;  // a first code that is no root
     c.put(256, 9).put(300, 9).put(258, 9).put(259, 9).put(65, 9).put(261, 9).put(257, 9);
     files.push_back({"a first code that is no root", raw_image(8, c.bytes())});

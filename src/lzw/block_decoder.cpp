@@ -195,21 +195,12 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     return count >= width;
   };
 
-  // A literal run: while `last` is a root below 256, staged where it was
-  // just written, and each code is one, the entry (last, code) is made from
-  // the two bytes alone. (A root above 255, of code sizes 9 to 11, stands
-  // for its low byte; such roots take the main loop.) It follows a root as
-  // the first code after a reset (and starts a block whose last code was a
-  // root), and stops before the first code that is no root, or at which the
-  // width would change, leaving it to the main loop. False when the block's
-  // bits ran out.
   // Entry next = (last, `byte`): the last string and the byte after it,
   // then the width change at code_limit; none once the table is full.
   auto add_entry = [&](uint8_t byte) __attribute__((always_inline)) {
     const auto store = [&] {
       const uint32_t entry = last | uint32_t{byte} << 16;  // DecomEntry{last, byte}
-      std::memcpy(&decom_table[next], &entry, sizeof entry);
-      table_strings[next] = last_string + kStringLengthOne;
+      std::memcpy(&decom_table[next], &entry, sizeof entry);  // its word is written ahead
       ++next;
     };
     if (next < mask) [[likely]] {
@@ -225,6 +216,14 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
   const uint32_t clear = clear_code;
   const uint32_t byte_roots = std::min(clear, 256u);  // the roots that are their own byte
+  // A literal run: while `last` is a root below 256, staged where it was
+  // just written, and each code is one, the entry (last, code) is made from
+  // the two bytes alone. (A root above 255, of code sizes 9 to 11, stands
+  // for its low byte; such roots take the main loop.) It follows a root as
+  // the first code after a reset (and starts a block whose last code was a
+  // root), and stops before the first code that is no root, or at which the
+  // width would change, leaving it to the main loop. False when the block's
+  // bits ran out.
   auto literal_run = [&]() __attribute__((always_inline))->bool {
     for (;;) {
       if (count < width) {
@@ -249,7 +248,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
   // A clear: the table back to its roots, the first code awaited.
   auto restart = [&]() __attribute__((always_inline)) {
-    strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next));
+    strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next + 1));
     reset_decompression();  // reads only code_size, clear_code, end_of_data
     width = ccsize;
     mask = codemask & 0xFFFF;
@@ -301,21 +300,25 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       bits >>= width;
       count -= width;
 
-      uint64_t s = table_strings[code];
+      // Entry next written ahead: a code that names it, not in the table
+      // yet, is the last string and the byte after it, which is the first
+      // byte of the same string again.
+      table_strings[next] = last_string + kStringLengthOne;
+      const uint64_t s = table_strings[code];
+      const uint8_t* const from = stage + string_position(s);
       if (string_length(s) - 1u < 32u) [[likely]] {
-        copy32(out, stage + string_position(s));
+        // Where the code names entry next, the copy reads its last byte
+        // before writing it (it is the copy's own first byte): so that byte
+        // is copied again afterwards, at no cost to the other codes.
+        copy32(out, from);
+        out[string_length(s) - 1] = from[string_length(s) - 1];
       } else if (string_length(s) != 0) {
-        copy_string(out, stage + string_position(s), string_length(s));
-      } else if (code == next && staged(last_string)) {
-        // Not in the table yet: the last string and its first byte, which is
-        // the entry this code adds.
-        const uint32_t n = string_length(last_string);
-        if (n < 16)
-          copy16(out, stage + string_position(last_string));
-        else
-          copy_string(out, stage + string_position(last_string), n);
-        out[n] = string_first(last_string);
-        s = last_string + kStringLengthOne;
+        if (code == next) {
+          copy_string(out, from, string_length(s) - 1);
+          out[string_length(s) - 1] = string_first(s);
+        } else {
+          copy_string(out, from, string_length(s));
+        }
       } else if ((code & ~1u) == clear) {
         input = static_cast<int32_t>(code);
         if (code == clear) {
@@ -378,7 +381,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     if (!first_pending || ended) break;
   }
 
-  strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next));
+  strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next + 1));
   plot_run(run, static_cast<uint32_t>(out - run));
   stage_used = static_cast<uint32_t>(out - stage);
   last_staged = last_string;

@@ -50,7 +50,10 @@ constexpr uint64_t string_word(uint32_t position, uint8_t first, bool fixed, uin
 }
 // The same word for the same string written at `position`.
 constexpr uint64_t string_moved(uint64_t s, uint32_t position) { return (s & 0xFFFFFFFF) | uint64_t{position} << 32; }
-extern uint64_t table_strings[kDecomTableEntries];
+// The block decoder writes the word of entry next_code ahead, before the
+// code that may name it is read: one more word than the table holds, for
+// when it is full (no code reaches 4,096).
+extern uint64_t table_strings[kDecomTableEntries + 1];
 // Every entry from strings_top up has length 0; a reset makes the lengths
 // from its next_code up 0 again.
 extern uint16_t strings_top;
