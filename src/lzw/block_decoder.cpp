@@ -5,8 +5,7 @@
 // the block's bytes to decom_plot one by one would leave it. What differs is
 // only how the work is done:
 //   - the hot state lives in locals for the whole block;
-//   - bits come from a 64-bit buffer refilled up to 7 bytes at a time, so a
-//     refill serves four or more codes;
+//   - each code is read at its bit position in one load;
 //   - pixels are written to a staging area, which goes to video memory
 //     through plot_run in runs that the plotters copy a row stretch at a
 //     time;
@@ -37,21 +36,22 @@ bool lzw_fast_path = true;
 namespace {
 
 // The staging area: every byte value at its own place first (the roots'
-// strings), then two segments that strings are written into in turn. A run
-// goes out at a refill of the bit buffer that finds kStageRun bytes waiting.
-// When a segment holds kSegment bytes, writing goes on at the start of the
-// other, whose strings stop being staged: so every string written in the
-// last kSegment bytes at least is still there, and an older one is walked
-// through decom_table once more when it is needed again, and staged afresh.
-// Writing can run past kSegment by one refill's codes: at most 64 / 3 (the
-// narrowest width is 3 bits), each at most 4,101 bytes (a stack walk: the
-// byte pushed first and 4,100 more), and a copy may write 31 bytes past its
-// string.
-constexpr uint32_t kStageRun = 16384;
+// strings), then two segments that strings are written into in turn. What a
+// block decoded goes out (plot_run) at its end. When a segment holds
+// kSegment bytes, writing goes on at the start of the other, whose strings
+// stop being staged: so every string written in the last kSegment bytes at
+// least is still there, and an older one is walked through decom_table once
+// more when it is needed again, and staged afresh. That is looked at after
+// every string of more than 32 bytes and at a block's start, so writing can
+// run past kSegment by one block's short strings (a piece of at most
+// kBlockBytes holds at most kBlockBytes * 8 / 3 codes, the narrowest width
+// being 3 bits), each copied as 32 bytes, and one long string of at most
+// 4,101 bytes (a stack walk: the byte pushed first and 4,100 more), which a
+// copy may overrun by 15 bytes.
 constexpr uint32_t kOutputStart = 512;  // the roots' 256 bytes, and room for a copy's overrun
 constexpr uint32_t kSegment = 256 * 1024;
-constexpr uint32_t kCodesPerRefill = 64 / 3 + 1;
-constexpr uint32_t kSegmentBytes = kSegment + kCodesPerRefill * 4101 + 64;
+constexpr uint32_t kBlockBytes = 255;  // a data sub-block at most
+constexpr uint32_t kSegmentBytes = kSegment + (kBlockBytes * 8 / 3 + 1) * 32 + 4101 + 64;
 constexpr uint32_t kStageBytes = kOutputStart + 2 * kSegmentBytes;
 
 uint8_t stage[kStageBytes];
@@ -134,6 +134,32 @@ NextSegment switch_segment(uint32_t next, uint64_t last, bool growing) {
   return {out, last};
 }
 
+// The bits of the piece of a block being decoded, after those left over from
+// the one before: the leftover bits end at bit kBitsBefore, the piece's bytes
+// follow it, and then 8 bytes that reading the last code may touch. A code is
+// read at its bit position in one load, whatever the width, so no buffer
+// needs topping up.
+constexpr uint32_t kBitsBefore = 64;
+uint8_t block_bits[kBitsBefore / 8 + kBlockBytes + 8];
+
+// The bits from bit `position` on (at least 25 of them).
+inline uint32_t bits_at(uint32_t position) {
+  uint64_t v;
+  std::memcpy(&v, block_bits + (position >> 3), sizeof v);
+  return static_cast<uint32_t>(v >> (position & 7));
+}
+
+// Puts the leftover bits (accumulator, bitcount) and `size` bytes of block
+// (at most kBlockBytes) in block_bits; returns the first bit's position.
+uint32_t load_block_bits(const uint8_t* block, uint32_t size) {
+  const uint32_t count = bitcount;
+  const uint64_t leftover = accumulator & ((uint64_t{1} << count) - 1);
+  const uint64_t front = count == 0 ? 0 : leftover << (kBitsBefore - count);
+  std::memcpy(block_bits, &front, sizeof front);
+  std::memcpy(block_bits + kBitsBefore / 8, block, size);
+  return kBitsBefore - count;
+}
+
 // The word of the string of `code`, the last one emitted, where it is not in
 // the staging area: its first byte, not staged, and whether the entry made
 // on it will be fixed (it is a fixed string below `next`).
@@ -141,15 +167,16 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   return string_word(0, first, code < next && string_fixed(table_strings[code]), 0) | kNotStaged;
 }
 
-// The block from `in` to `in_end`, with stack_pointer already at stack_area.
-[[gnu::noinline]] void decode_block(const uint8_t* in, const uint8_t* const in_end) {
+// A piece of a block, `size` bytes (at most kBlockBytes), with stack_pointer
+// already at stack_area.
+[[gnu::noinline]] void decode_block(const uint8_t* block, uint32_t size) {
   // DecoderState in locals. Every entry from `next` up has length 0, as the
   // control codes and the entries not staged have, so that one test sends
   // all of them off the common path. The first code after a reset is taken
   // apart from it (first_pending). code_limit is always mask + 1. Few values
   // live across the common path, so that they all stay in registers.
-  uint64_t bits = accumulator;  // the oldest bit is bit 0; above `count` bits: the next bytes' bits, or 0
-  uint32_t count = bitcount;
+  uint32_t position = load_block_bits(block, size);  // of the next code's first bit in block_bits
+  const uint32_t end = kBitsBefore + 8 * size;
   uint32_t width = ccsize;
   uint32_t mask = codemask & 0xFFFF;
   uint32_t next = next_code;
@@ -165,35 +192,28 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
   uint8_t* out = stage + stage_used;
   uint8_t* run = out;  // the first byte not yet sent to plot_run
-  uint8_t* flush_at = std::min(run + kStageRun, stage + segment_start + kSegment);
 
-  // Tops the bit buffer up; false when the block holds too few bits for
-  // the next code (the rest waits for the next sub-block).
-  auto refill = [&]() __attribute__((always_inline))->bool {
-    if (out >= flush_at) [[unlikely]] {
-      plot_run(run, static_cast<uint32_t>(out - run));
-      if (out >= stage + segment_start + kSegment) {
-        const NextSegment n = switch_segment(next, last_string, next < kDecomTableEntries);
-        out = n.out;
-        last_string = n.last;
-      }
-      run = out;
-      flush_at = std::min(run + kStageRun, stage + segment_start + kSegment);
-    }
-    if (in_end - in >= 8) {
-      uint64_t v;
-      std::memcpy(&v, in, 8);
-      bits |= v << count;
-      in += (63 - count) >> 3;
-      count |= 56;
-      return true;
-    }
-    while (count <= 56 && in != in_end) {
-      bits |= uint64_t{*in++} << count;
-      count += 8;
-    }
-    return count >= width;
+  // Whether the piece holds the next code's bits (else they wait for the
+  // next piece).
+  auto more_codes = [&]() __attribute__((always_inline)) { return end - position >= width; };
+  // The next code, taken.
+  auto take_code = [&]() __attribute__((always_inline)) {
+    const uint32_t code = bits_at(position) & mask;
+    position += width;
+    return code;
   };
+  // Moves writing to the other segment once this one is full, after what was
+  // written has gone out.
+  auto make_room = [&]() __attribute__((always_inline)) {
+    if (out >= stage + segment_start + kSegment) [[unlikely]] {
+      plot_run(run, static_cast<uint32_t>(out - run));
+      const NextSegment n = switch_segment(next, last_string, next < kDecomTableEntries);
+      out = n.out;
+      last_string = n.last;
+      run = out;
+    }
+  };
+  make_room();
 
   // Entry next = (last, `byte`): the last string and the byte after it,
   // then the width change at code_limit; none once the table is full.
@@ -225,15 +245,15 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // width would change, leaving it to the main loop. False when the block's
   // bits ran out.
   auto literal_run = [&]() __attribute__((always_inline))->bool {
+    bool more = true;
     for (;;) {
-      if (count < width) {
-        last_string = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 1);
-        if (!refill()) return false;
+      if (!more_codes()) {
+        more = false;
+        break;
       }
-      const uint32_t code = static_cast<uint32_t>(bits) & mask;
+      const uint32_t code = bits_at(position) & mask;
       if (code >= byte_roots || next >= mask) break;
-      bits >>= width;
-      count -= width;
+      position += width;
       *out = static_cast<uint8_t>(code);
       const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
       std::memcpy(&decom_table[next], &entry, sizeof entry);
@@ -243,7 +263,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       last = code;
     }
     last_string = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 1);
-    return true;
+    return more;
   };
 
   // A clear: the table back to its roots, the first code awaited.
@@ -261,10 +281,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // low byte. False where the block ends first, or the image (`ended`).
   auto take_first_code = [&]() __attribute__((always_inline))->bool {
     for (;;) {
-      if (count < width && !refill()) return false;
-      const uint32_t code = static_cast<uint32_t>(bits) & mask;
-      bits >>= width;
-      count -= width;
+      if (!more_codes()) return false;
+      const uint32_t code = take_code();
       if ((code & ~1u) == clear) {
         input = static_cast<int32_t>(code);
         if (code == clear) {
@@ -286,6 +304,15 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     }
   };
 
+  // Code `code`, whose string (word `s`) was just copied to `out`: the entry
+  // it adds, and its string is the last one written.
+  auto emitted = [&](uint32_t code, uint64_t s) __attribute__((always_inline)) {
+    add_entry(string_first(s));
+    last = code;
+    last_string = string_moved(s, static_cast<uint32_t>(out - stage));
+    out += string_length(s);
+  };
+
   bool literals = !first_pending && last < byte_roots && staged(last_string) && string_length(last_string) == 1;
   for (;;) {
     if (first_pending) {
@@ -295,10 +322,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     if (literals && !literal_run()) break;
     literals = false;
     for (;;) {
-      if (count < width && !refill()) break;
-      const uint32_t code = static_cast<uint32_t>(bits) & mask;
-      bits >>= width;
-      count -= width;
+      if (!more_codes()) break;
+      const uint32_t code = take_code();
 
       // Entry next written ahead: a code that names it, not in the table
       // yet, is the last string and the byte after it, which is the first
@@ -319,6 +344,9 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         } else {
           copy_string(out, from, string_length(s));
         }
+        emitted(code, s);
+        make_room();
+        continue;
       } else if ((code & ~1u) == clear) {
         input = static_cast<int32_t>(code);
         if (code == clear) {
@@ -362,21 +390,17 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
         // entry of its chain: each one is the string's front.
         if (code < next && string_fixed(table_strings[code])) {
           auto length = static_cast<uint32_t>(out - start);
-          const auto position = static_cast<uint32_t>(start - stage);
-          last_string = string_word(position, data, true, length);
-          for (k = code; k > roots_end; k = decom_table[k].prefix)
-            table_strings[k] = string_word(position, data, true, length--);
+          const auto at = static_cast<uint32_t>(start - stage);
+          last_string = string_word(at, data, true, length);
+          for (k = code; k > roots_end; k = decom_table[k].prefix) table_strings[k] = string_word(at, data, true, length--);
         } else {
           last_string = unstaged(code, next, data);
         }
         last = code;
+        make_room();
         continue;
       }
-
-      add_entry(string_first(s));
-      last = code;
-      last_string = string_moved(s, static_cast<uint32_t>(out - stage));
-      out += string_length(s);
+      emitted(code, s);
     }
     if (!first_pending || ended) break;
   }
@@ -387,14 +411,16 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   last_staged = last_string;
   last_string_staged = staged(last_string);
 
+  // The bits not taken wait for the next piece. After the end, decom_plot
+  // would have taken the bytes up to the one that holds the code's last bit:
+  // only what is left of that byte stays.
+  uint32_t left = end - position;
   if (ended) {
-    // decom_plot would have taken the bytes up to the one that holds the
-    // code's last bit; what is left of that byte stays in the accumulator.
-    count &= 7;
+    left = (0u - position) & 7;
     decompression = 0;
   }
-  accumulator = static_cast<uint32_t>(bits & ((uint64_t{1} << count) - 1));
-  bitcount = static_cast<uint8_t>(count);
+  accumulator = left == 0 ? 0 : bits_at(position) & ((uint32_t{1} << left) - 1);
+  bitcount = static_cast<uint8_t>(left);
   ccsize = static_cast<uint8_t>(width);
   codemask = mask;
   code_limit = static_cast<uint16_t>(mask + 1);
@@ -412,11 +438,9 @@ bool decom_block(const uint8_t* block, uint16_t size) {
   // Until the first string of the run has been walked, stack_pointer still
   // holds its start value; decom_plot takes those bytes, so that the block
   // decoder need not track that one change.
-  uint16_t i = 0;
+  uint32_t i = 0;
   while (stack_pointer != stack_area && i < size) decom_plot(block[i++]);
-  if (decompression != 0 && i < size) {
-    prepare_stage();
-    decode_block(block + i, block + size);
-  }
+  for (prepare_stage(); decompression != 0 && i < size; i += kBlockBytes)
+    decode_block(block + i, std::min<uint32_t>(size - i, kBlockBytes));
   return true;
 }
