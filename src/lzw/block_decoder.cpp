@@ -195,7 +195,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
   // Whether the piece holds the next code's bits (else they wait for the
   // next piece).
-  auto more_codes = [&]() __attribute__((always_inline)) { return end - position >= width; };
+  auto more_codes = [&]() __attribute__((always_inline)) { return position + width <= end; };
   // The next code, taken.
   auto take_code = [&]() __attribute__((always_inline)) {
     const uint32_t code = bits_at(position) & mask;
