@@ -245,6 +245,9 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // width would change, leaving it to the main loop. False when the block's
   // bits ran out.
   auto literal_run = [&]() __attribute__((always_inline))->bool {
+    // The word of entry next but its first byte (`last`, below 256): the
+    // place of last's byte, length 2, fixed; one place on for the next one.
+    uint64_t word = uint64_t{static_cast<uint32_t>(out - 1 - stage)} << 32 | string_word(0, 0, true, 2);
     bool more = true;
     for (;;) {
       if (!more_codes()) {
@@ -254,11 +257,11 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       const uint32_t code = bits_at(position) & mask;
       if (code >= byte_roots || next >= mask) break;
       position += width;
-      *out = static_cast<uint8_t>(code);
+      *out++ = static_cast<uint8_t>(code);
       const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
       std::memcpy(&decom_table[next], &entry, sizeof entry);
-      table_strings[next] = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 2);
-      ++out;
+      table_strings[next] = word | last;
+      word += uint64_t{1} << 32;
       ++next;
       last = code;
     }
