@@ -219,7 +219,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // then the width change at code_limit; none once the table is full.
   auto add_entry = [&](uint8_t byte) __attribute__((always_inline)) {
     const auto store = [&] {
-      const uint32_t entry = last | uint32_t{byte} << 16;  // DecomEntry{last, byte}
+      const uint32_t entry = last | uint32_t{byte} << 16;     // DecomEntry{last, byte}
       std::memcpy(&decom_table[next], &entry, sizeof entry);  // its word is written ahead
       ++next;
     };
@@ -395,7 +395,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
           auto length = static_cast<uint32_t>(out - start);
           const auto at = static_cast<uint32_t>(start - stage);
           last_string = string_word(at, data, true, length);
-          for (k = code; k > roots_end; k = decom_table[k].prefix) table_strings[k] = string_word(at, data, true, length--);
+          for (k = code; k > roots_end; k = decom_table[k].prefix)
+            table_strings[k] = string_word(at, data, true, length--);
         } else {
           last_string = unstaged(code, next, data);
         }
