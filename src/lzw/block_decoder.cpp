@@ -170,9 +170,9 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 // A piece of a block, `size` bytes (at most kBlockBytes), with stack_pointer
 // already at stack_area.
 [[gnu::noinline]] void decode_block(const uint8_t* block, uint32_t size) {
-  // DecoderState in locals. Every entry from `next` up has length 0, as the
+  // DecoderState in locals. Every entry above `next` has length 0, as the
   // control codes and the entries not staged have, so that one test sends
-  // all of them off the common path. The first code after a reset is taken
+  // all of them off the common path; entry next is written ahead. The first code after a reset is taken
   // apart from it (first_pending). code_limit is always mask + 1. Few values
   // live across the common path, so that they all stay in registers.
   uint32_t position = load_block_bits(block, size);  // of the next code's first bit in block_bits
@@ -444,7 +444,8 @@ bool decom_block(const uint8_t* block, uint16_t size) {
   // decoder need not track that one change.
   uint32_t i = 0;
   while (stack_pointer != stack_area && i < size) decom_plot(block[i++]);
-  for (prepare_stage(); decompression != 0 && i < size; i += kBlockBytes)
+  prepare_stage();
+  for (; decompression != 0 && i < size; i += kBlockBytes)
     decode_block(block + i, std::min<uint32_t>(size - i, kBlockBytes));
   return true;
 }
