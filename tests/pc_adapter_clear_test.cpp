@@ -3,6 +3,8 @@
 // kept over a keep-memory mode set all read 0 after the next clearing one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pc_video_test_support.h"
 
 namespace {
@@ -12,13 +14,14 @@ using pc_video_test::card_with_record;
 
 constexpr uint32_t kMemory = 1u << 20;  // 1 MiB: sixteen 64 KB banks
 
-// Mode 120h: 1024x768 packed, window A at A000h, writable, 64 KB, 64 KB granules.
-pc::VbeRecord packed_record() {
+// Mode 120h: 1024x768 packed, window A at A000h, writable, 64 KB, 64 KB granules
+// (or `granularity_kb`).
+pc::VbeRecord packed_record(uint16_t granularity_kb = 64) {
   using namespace pc::mode_info;
   pc::VbeRecord r{};
   r[0] = 0x9B;  // mode attributes: supported, colour, graphics
   r[kWinAAttributes] = 0x07;
-  pc::set_record_word(r, kWinGranularity, 64);
+  pc::set_record_word(r, kWinGranularity, granularity_kb);
   pc::set_record_word(r, kWinSize, 64);
   pc::set_record_word(r, kWinASegment, 0xA000);
   pc::set_record_word(r, kBytesPerScanLine, 1024);
@@ -61,6 +64,55 @@ TEST(AdapterClear, EveryWrittenByteReadsZeroAfterTheNextModeSet) {
     }
     bios.set_mode(0x13);
     EXPECT_TRUE(bios.vram_all_zero());
+  }
+}
+
+// The clear is made page by page as windows reach the pages, so the bytes
+// written after the mode set must stay through later window moves, also to
+// a bank that overlaps the first one, and the rest must read 0: through a
+// screen row before any window reaches it, through the windows, and in the
+// whole of video memory.
+struct OwedCase {
+  const char* name;
+  uint16_t granularity_kb;
+  uint16_t first_position, second_position;  // window positions, in granules
+  uint16_t first_offset, second_offset;      // offsets in the window
+  uint32_t first_linear, second_linear;      // where the bytes land
+};
+
+const OwedCase kOwedCases[] = {
+    {"64 KB granules, two banks", 64, 3, 4, 0x0100, 0xFFFF, 3u * 65536 + 0x100, 4u * 65536 + 0xFFFF},
+    // 4 KB granules: the second bank lies 4 KB into the first, so the byte
+    // written first lies in both.
+    {"4 KB granules, overlapping banks", 4, 40, 41, 0x1800, 0x0200, 40u * 4096 + 0x1800, 41u * 4096 + 0x200},
+    {"4 KB granules, the same page through both", 4, 40, 41, 0x1FFF, 0x0F00, 40u * 4096 + 0x1FFF, 41u * 4096 + 0xF00},
+};
+
+TEST(AdapterClear, BytesWrittenAfterAModeSetStayAndEverythingElseReadsZero) {
+  for (const OwedCase& c : kOwedCases) {
+    SCOPED_TRACE(c.name);
+    Bios bios(card_with_record(packed_record(c.granularity_kb), kMemory));
+    ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+    const uint32_t granule = uint32_t{c.granularity_kb} * 1024;
+    for (uint32_t position = 0; position * granule < kMemory; position += 65536 / granule) {
+      ASSERT_EQ(bios.set_window(0, static_cast<uint16_t>(position)).x.ax, 0x004F);
+      std::fill_n(window_span(0xA000), 65536, uint8_t{0xA5});
+    }
+    ASSERT_EQ(bios.set_vbe_mode(0x120).x.ax, 0x004F);
+    const uint8_t* row = bios.adapter().screen_row(700);  // 700 x 1024: a page no window has reached since
+    for (uint32_t x = 0; x < 1024; ++x) ASSERT_EQ(row[x], 0) << x;
+
+    ASSERT_EQ(bios.set_window(0, c.first_position).x.ax, 0x004F);
+    window_span(0xA000)[c.first_offset] = 0x5A;
+    ASSERT_EQ(bios.set_window(0, c.second_position).x.ax, 0x004F);
+    *MK_FP(0xA000, c.second_offset) = 0x3C;
+    ASSERT_EQ(bios.set_window(0, c.first_position).x.ax, 0x004F);
+    EXPECT_EQ(window_span(0xA000)[c.first_offset], 0x5A);
+    const auto& vram = bios.adapter().video_memory();
+    for (uint32_t i = 0; i < vram.size(); ++i) {
+      const uint8_t expected = i == c.first_linear ? 0x5A : i == c.second_linear ? 0x3C : 0;
+      ASSERT_EQ(vram[i], expected) << i;
+    }
   }
 }
 

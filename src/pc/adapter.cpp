@@ -72,7 +72,10 @@ const Dac& default_vga_palette() {
   return table;
 }
 
-Adapter::Adapter(Card card) : card_(std::move(card)), vram_(size_t{card_.video_memory_bytes} + kWindowSpan) {
+Adapter::Adapter(Card card)
+    : card_(std::move(card)),
+      vram_(size_t{card_.video_memory_bytes} + kWindowSpan),
+      owed_clear_((vram_.size() + kPageBytes - 1) / kPageBytes, 0) {
   write_video_rom(card_);
   set_bios_mode(3);
 }
@@ -81,7 +84,12 @@ void Adapter::reset_for_mode(bool keep_memory) {
   dac_ = default_vga_palette();
   for (uint8_t i = 0; i < 16; ++i) palette_[i] = i;
   if (!keep_memory) {
-    std::fill(vram_.begin(), vram_.begin() + static_cast<std::ptrdiff_t>(dirty_end_), uint8_t{0});
+    // Every page below dirty_end_ owes its clear; those above are zero.
+    const size_t pages = (dirty_end_ + kPageBytes - 1) / kPageBytes;
+    for (size_t p = 0; p < pages; ++p) {
+      owed_pages_ += 1u - owed_clear_[p];
+      owed_clear_[p] = 1;
+    }
     dirty_end_ = 0;
   }
   windows_ = {};
@@ -113,6 +121,7 @@ bool Adapter::set_bios_mode(uint8_t mode, bool keep_memory) {
     w.segment = kTextSegment;
     w.extent_bytes = kTextBufferBytes;
     if (!keep_memory) {
+      settle(0, 2u * kTextColumns * kTextRows);
       mark_dirty(2u * kTextColumns * kTextRows);
       for (uint32_t cell = 0; cell < uint32_t{kTextColumns} * kTextRows; ++cell) {
         vram_[2 * cell] = ' ';
@@ -207,14 +216,27 @@ uint8_t* Adapter::resolve_video(uint32_t linear) {
   return window_memory(*chosen) + (linear - (uint32_t{chosen->segment} << 4));
 }
 
+void Adapter::settle_pages(uint64_t start, uint64_t end) const {
+  const size_t last = static_cast<size_t>(std::min<uint64_t>((end + kPageBytes - 1) / kPageBytes, owed_clear_.size()));
+  for (size_t p = static_cast<size_t>(start / kPageBytes); p < last; ++p) {
+    if (owed_clear_[p] == 0) continue;
+    owed_clear_[p] = 0;
+    --owed_pages_;
+    const size_t at = p * kPageBytes;
+    std::memset(vram_.data() + at, 0, std::min<size_t>(kPageBytes, vram_.size() - at));
+  }
+}
+
 const uint8_t* Adapter::screen_row(uint16_t y) const {
   const uint64_t start = uint64_t{y} * bytes_per_line_;
   if (y >= height_ || start + width_ > card_.video_memory_bytes) return black_row_.data();
+  settle(start, start + width_);
   return vram_.data() + start;
 }
 
 std::vector<uint8_t> Adapter::visible_screen() const {
   std::vector<uint8_t> screen;
+  settle_all();
   if (!graphics_) {
     screen.resize(size_t{kTextColumns} * kTextRows);
     for (size_t cell = 0; cell < screen.size(); ++cell) screen[cell] = vram_[2 * cell];

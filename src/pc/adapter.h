@@ -19,6 +19,11 @@
 //   screen exceeds 4096 x 4096 pixels: no card of this kind shows such a
 //   screen, and the front ends must not be asked to allocate one.
 // - Screen rows that do not lie wholly inside video memory show black.
+// - A mode set's clear is owed, not made at once: the pages of video memory
+//   it would clear are zeroed when a window first hands out a pointer into
+//   them, or when the host reads video memory. A picture that fills the
+//   screen then writes each byte into a page that is already in the cache,
+//   instead of clearing megabytes that the next rows write over again.
 #pragma once
 
 #include <algorithm>
@@ -84,7 +89,10 @@ class Adapter {
   // overrun area (never shown). A host pointer into it (from
   // window_for_segment or resolve_video) is valid until the next mode set or
   // window move: a mode set clears only what such pointers can have reached.
-  const VideoMemory& video_memory() const { return vram_; }
+  const VideoMemory& video_memory() const {
+    settle_all();
+    return vram_;
+  }
   uint32_t video_memory_bytes() const { return card_.video_memory_bytes; }
   // Host pointer for 64 KB at a window's segment as currently mapped, or null
   // when `segment` is not the start of an enabled window of this mode. In
@@ -125,10 +133,24 @@ class Adapter {
   uint8_t* window_memory(const Window& window);
   // Video memory below dirty_end_ may be non-zero; everything above is 0.
   void mark_dirty(uint64_t end);
+  // Makes the owed clear of the pages that bytes start..end-1 touch (all
+  // pages for settle_all): from then on they hold what they show.
+  void settle(uint64_t start, uint64_t end) const {
+    if (owed_pages_ != 0) settle_pages(start, end);
+  }
+  void settle_all() const { settle(0, vram_.size()); }
+  void settle_pages(uint64_t start, uint64_t end) const;
   uint8_t* find_window_for_segment(uint16_t segment);
 
   Card card_;
-  VideoMemory vram_;  // card memory plus 64 KB of dropped overrun
+  // Card memory plus 64 KB of dropped overrun. Mutable for the owed clear,
+  // which readers make first: it changes no byte that anyone can see.
+  mutable VideoMemory vram_;
+  static constexpr uint32_t kPageBytes = 4096;
+  // Per page of vram_: 1 where a mode set's clear is owed (the page reads as
+  // zero, whatever it holds), and their number.
+  mutable std::vector<uint8_t> owed_clear_;
+  mutable size_t owed_pages_ = 0;
   // Twice 64 KB, so that a pointer anywhere in its first half has 64 KB behind it.
   VideoMemory scratch_ = VideoMemory(2 * 65536);
   std::vector<uint8_t> black_row_;
@@ -164,6 +186,7 @@ inline uint8_t* Adapter::window_memory(const Window& window) {
   const uint64_t bank_start = uint64_t{window.position} * window.granularity_bytes;
   if (bank_start >= card_.video_memory_bytes) return scratch_.data();
   // Whatever pointer is made from the bank reaches at most 64 KB past its start.
+  settle(bank_start, bank_start + 65536);
   mark_dirty(bank_start + 65536);
   return vram_.data() + bank_start;
 }
