@@ -218,12 +218,17 @@ uint8_t* Adapter::resolve_video(uint32_t linear) {
 
 void Adapter::settle_pages(uint64_t start, uint64_t end) const {
   const size_t last = static_cast<size_t>(std::min<uint64_t>((end + kPageBytes - 1) / kPageBytes, owed_clear_.size()));
-  for (size_t p = static_cast<size_t>(start / kPageBytes); p < last; ++p) {
-    if (owed_clear_[p] == 0) continue;
-    owed_clear_[p] = 0;
-    --owed_pages_;
-    const size_t at = p * kPageBytes;
-    std::memset(vram_.data() + at, 0, std::min<size_t>(kPageBytes, vram_.size() - at));
+  // Each stretch of owed pages in one clear.
+  for (size_t p = static_cast<size_t>(start / kPageBytes); p < last;) {
+    if (owed_clear_[p] == 0) {
+      ++p;
+      continue;
+    }
+    const size_t first = p;
+    for (; p < last && owed_clear_[p] != 0; ++p) owed_clear_[p] = 0;
+    owed_pages_ -= p - first;
+    const size_t at = first * kPageBytes;
+    std::memset(vram_.data() + at, 0, std::min(p * kPageBytes, vram_.size()) - at);
   }
 }
 
