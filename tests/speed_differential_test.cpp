@@ -315,6 +315,11 @@ TEST(SpeedDifferential, PlacementEdgeCasesShowTheSameOnBothPaths) {
       {"max_y wraps past row 65,535", placed(320, 200, 0, 65530, 320, 10, 0x00, 320 * 12, 6)},
       {"an image left of nothing: far right and below", placed(320, 200, 40000, 30000, 50, 50, 0x00, 2500, 7)},
       {"a row longer than the segment: the 16-bit offset wraps", placed(320, 200, 0, 0, 40000, 3, 0x00, 120000, 8)},
+      // Row 204 of mode 13h starts at offset 65,280: a row from column 200 on crosses 65,536.
+      {"rows below the screen across the 16-bit offset's wrap",
+       placed(320, 200, 200, 150, 100, 20, 0x00, 100 * 90, 14)},
+      {"thinned rows below the screen across the wrap", placed(640, 200, 400, 150, 200, 20, 0x00, 200 * 90, 15)},
+      {"thinned rows, rows thinned too, across the wrap", placed(640, 400, 400, 300, 200, 20, 0x00, 200 * 150, 16)},
       {"logical screen of width 0", placed(0, 100, 0, 0, 50, 10, 0x00, 500, 9)},
       {"logical screen of 65,535 x 65,535, a small image", placed(65535, 65535, 100, 100, 64, 64, 0x00, 4096, 10)},
       {"twice the mode's width: the last pixel one past the row",

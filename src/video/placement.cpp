@@ -65,6 +65,10 @@ void next_interlaced_row() {
 
 bool rows_one_to_one() { return physical_height >= scr_des_height; }
 
+uint32_t image_row_start_column() { return image_row_column; }
+
+int32_t image_row_start_term() { return image_row_term; }
+
 int32_t row_start_term() {
   const uint16_t width = mapping_width(scr_des_width);
   return physical_width < width ? 2 * int32_t{physical_width} - width : 0;

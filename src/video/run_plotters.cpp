@@ -22,6 +22,11 @@
 // them). The pattern is used
 // only where px has the value the pattern gives for the pixel at hand;
 // anywhere else the plot functions' steps are taken one by one.
+//
+// In mode 13h, whole rows of an image that is not interlaced go one after
+// another with the row change done by hand (vga_whole_rows): a run of
+// thousands of pixels holds many rows of an animation's changed area, and
+// the row change would otherwise cost as much as storing a short row.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -182,6 +187,33 @@ __attribute__((target("ssse3"))) void store_blocks(uint8_t* to, uint32_t n, cons
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
 }
+
+// store_blocks for a whole row (pixels 0..width-1, width at least 16): no
+// partial block in front, and each block's place taken from the course
+// rather than summed, two blocks a step. The stores go in the row's order,
+// each overwriting what the one before left past its advances.
+__attribute__((target("ssse3"))) void store_row_blocks(uint8_t* to, uint32_t n, const uint8_t* pixels, uint32_t width) {
+  const __m128i after = load16(to + n);
+  const uint32_t whole = width / kBlock;
+  uint32_t j = 0;
+  for (; j + 2 <= whole; j += 2) {
+    const __m128i a = _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j]));
+    const __m128i b = _mm_shuffle_epi8(load16(pixels + (j + 1) * kBlock), load16(block_gather[j + 1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[(j + 1) * kBlock]), b);
+  }
+  if (j < whole) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
+                     _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
+    ++j;
+  }
+  if (const uint32_t r = width % kBlock; r != 0) {
+    const __m128i picks = _mm_add_epi8(load16(block_gather[j]), _mm_set1_epi8(static_cast<char>(kBlock - r)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
+                     _mm_shuffle_epi8(load16(pixels + (width - kBlock)), picks));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
+}
 #endif
 
 // Stores pixels i0..i1-1 of the row (the first at `pixels`) from write
@@ -245,12 +277,91 @@ struct RunState {
   }
 };
 
+// Whole rows from a row start on (at s, with max_x past img_des_left), for
+// an image that is not interlaced: each stored as the plot function's steps
+// would store it, and the row change done by hand. The next row starts at
+// the column and term that every row starts at; its screen row is plot_y
+// where rows are one to one, else plot_y x physical_height / scr_des_height,
+// stepped by the remainder for as many rows as the product stays below 2^32;
+// its write position is where InitVga8bitPacked puts it. Nothing but the row
+// change reads the image row and the screen row, so they are stored once,
+// after the last row; paint_row_drawn hears of every row. The column and the
+// window's segment, which the row change would set again, the VGA plotter
+// never moves.
+// Returns the pixels stored (whole rows; none where the rows do not qualify).
+uint32_t vga_whole_rows(RunState& s, const uint8_t* pixels, uint32_t count) {
+  const uint32_t width = uint32_t{max_x} - img_des_left;
+  const int32_t term = image_row_start_term();
+  const bool copies = term == 0 && const2 == 0;
+  if (s.term != term || (!copies && !uses_pattern(0, term))) return 0;
+  const uint32_t column = image_row_start_column();
+  const uint32_t height = physical_height, screen_height = scr_des_height;
+  const bool one_to_one = rows_one_to_one();
+  uint32_t y = plot_y;
+  uint32_t rows = count / width;
+  if (!one_to_one) {
+    const uint32_t last_row = height == 0 ? UINT32_MAX : UINT32_MAX / height;
+    if (y >= last_row) return 0;
+    rows = std::min(rows, last_row - y);
+  }
+  uint32_t screen_y = one_to_one ? y : y * height / screen_height;
+  uint32_t remainder = one_to_one ? 0 : y * height % screen_height;
+  uint16_t offset = s.offset;
+#ifdef VISTARO_BYTE_SHUFFLE
+  const uint32_t advances = copies ? width : advances_before[width];
+  const bool by_blocks = !copies && pattern.dense && width >= kBlock && byte_shuffle;
+  const bool last_stays = !copies && term_before[width - 1] < 0;
+#endif
+  for (uint32_t r = 0; r < rows; ++r, pixels += width) {
+    if (copies) {
+      // A row holds fewer than 65,536 pixels, so the two parts never overlap.
+      const uint32_t before_wrap = std::min<uint32_t>(width, kSegmentBytes - offset);
+      std::memcpy(s.window + offset, pixels, before_wrap);
+      std::memcpy(s.window, pixels + before_wrap, width - before_wrap);
+    }
+#ifdef VISTARO_BYTE_SHUFFLE
+    else if (by_blocks && offset + advances + kBlock <= kSegmentBytes) {
+      store_row_blocks(s.window + offset, advances, pixels, width);
+      if (last_stays) s.window[offset + advances] = pixels[width - 1];
+    }
+#endif
+    else {
+      store_thinned(s.window, offset, pixels, 0, width);
+    }
+    paint_row_drawn(img_des_width);
+    ++y;
+    if (one_to_one) {
+      screen_y = y;
+    } else if (remainder += height; remainder >= screen_height) {
+      remainder -= screen_height;
+      ++screen_y;
+    }
+    offset = static_cast<uint16_t>(screen_y * logical_width + column);
+  }
+  if (rows != 0) {
+    plot_y = y;
+    physical_y = screen_y;
+    s.offset = offset;
+    s.x = img_des_left;
+    s.term = term;
+  }
+  return rows * width;
+}
+
 void vga_run(const uint8_t* pixels, uint32_t count) {
   RunState s;
   s.load();
   const int32_t stay = const1, advance = const2;
   if (needs_pattern(s.term)) make_pattern();
+  const bool whole_rows = img_des_interlaced == 0 && max_x > img_des_left;
   while (count != 0) {
+    if (whole_rows && s.x == img_des_left && count >= uint32_t{max_x} - img_des_left) {
+      if (const uint32_t stored = vga_whole_rows(s, pixels, count); stored != 0) {
+        pixels += stored;
+        count -= stored;
+        continue;
+      }
+    }
     const uint32_t n = std::min(count, pixels_left_in_row(s.x));
     if (s.term == 0 && advance == 0) {
       // Every pixel advances; the offset wraps within segment A000h. A row

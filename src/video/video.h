@@ -82,6 +82,11 @@ int32_t row_start_term();
 // True when every image row has a screen row of its own (physical_y is
 // plot_y): the mode has at least as many rows as the logical screen.
 bool rows_one_to_one();
+// The screen column (physical_x) and the decision term (px) at which every
+// row of the current image starts, as begin_image_placement worked them out
+// and new_video_line sets them.
+uint32_t image_row_start_column();
+int32_t image_row_start_term();
 
 // The 64 KB window behind frame_buffer_ptr.segment as the last of the two
 // init functions mapped it: what the plot functions store into.
