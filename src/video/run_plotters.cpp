@@ -187,33 +187,6 @@ __attribute__((target("ssse3"))) void store_blocks(uint8_t* to, uint32_t n, cons
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
 }
-
-// store_blocks for a whole row (pixels 0..width-1, width at least 16): no
-// partial block in front, and each block's place taken from the course
-// rather than summed, two blocks a step. The stores go in the row's order,
-// each overwriting what the one before left past its advances.
-__attribute__((target("ssse3"))) void store_row_blocks(uint8_t* to, uint32_t n, const uint8_t* pixels, uint32_t width) {
-  const __m128i after = load16(to + n);
-  const uint32_t whole = width / kBlock;
-  uint32_t j = 0;
-  for (; j + 2 <= whole; j += 2) {
-    const __m128i a = _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j]));
-    const __m128i b = _mm_shuffle_epi8(load16(pixels + (j + 1) * kBlock), load16(block_gather[j + 1]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[(j + 1) * kBlock]), b);
-  }
-  if (j < whole) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
-                     _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
-    ++j;
-  }
-  if (const uint32_t r = width % kBlock; r != 0) {
-    const __m128i picks = _mm_add_epi8(load16(block_gather[j]), _mm_set1_epi8(static_cast<char>(kBlock - r)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
-                     _mm_shuffle_epi8(load16(pixels + (width - kBlock)), picks));
-  }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
-}
 #endif
 
 // Stores pixels i0..i1-1 of the row (the first at `pixels`) from write
@@ -277,71 +250,136 @@ struct RunState {
   }
 };
 
+// The row change by hand, for whole rows of an image that is not
+// interlaced (see vga_whole_rows): the image row, its screen row (plot_y
+// where rows are one to one, else plot_y x physical_height / scr_des_height,
+// its remainder stepped on) and the write position InitVga8bitPacked gives
+// the row's start.
+struct RowWalk {
+  uint32_t y;          // plot_y
+  uint32_t screen_y;   // physical_y
+  uint32_t remainder;  // plot_y x physical_height mod scr_des_height where rows are thinned out
+  uint32_t height;     // physical_height
+  uint32_t screen_height;
+  uint32_t column;  // physical_x at every row start
+  bool one_to_one;
+  uint16_t offset;  // frame_buffer_ptr.offset
+
+  // The row is drawn; on to the next one, as new_video_line and the init do.
+  void next() {
+    paint_row_drawn(img_des_width);
+    ++y;
+    if (one_to_one) {
+      screen_y = y;
+    } else if (remainder += height; remainder >= screen_height) {  // height < screen_height: one step at most
+      remainder -= screen_height;
+      ++screen_y;
+    }
+    offset = static_cast<uint16_t>(screen_y * logical_width + column);
+  }
+};
+
+#ifdef VISTARO_BYTE_SHUFFLE
+// Up to `rows` whole rows of `width` pixels (at least 16) from `pixels` on,
+// each as store_blocks stores it, with the row change after each: for as
+// long as the 16 bytes past a row's `n` advances lie below the offset's
+// wrap. The picks are the same in every row, so only the stores remain, each
+// block's place taken from the course, two blocks a step; the stores go in
+// the row's order, each overwriting what the one before left past its
+// advances. Returns the rows stored.
+__attribute__((target("ssse3"))) uint32_t rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels,
+                                                         uint32_t rows, uint32_t width, uint32_t n, bool last_stays) {
+  const uint32_t whole = width / kBlock, part = width % kBlock;
+  const __m128i part_picks = _mm_add_epi8(load16(block_gather[whole]), _mm_set1_epi8(static_cast<char>(kBlock - part)));
+  const uint32_t part_at = advances_before[whole * kBlock];
+  uint32_t done = 0;
+  for (; done < rows && walk.offset + n + kBlock <= kSegmentBytes; ++done, pixels += width) {
+    uint8_t* const to = window + walk.offset;
+    const __m128i after = load16(to + n);
+    uint32_t j = 0;
+    for (; j + 2 <= whole; j += 2) {
+      const __m128i a = _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j]));
+      const __m128i b = _mm_shuffle_epi8(load16(pixels + (j + 1) * kBlock), load16(block_gather[j + 1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[(j + 1) * kBlock]), b);
+    }
+    if (j < whole) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
+                       _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
+    }
+    if (part != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + part_at),
+                       _mm_shuffle_epi8(load16(pixels + (width - kBlock)), part_picks));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
+    if (last_stays) to[n] = pixels[width - 1];
+    walk.next();
+  }
+  return done;
+}
+#endif
+
 // Whole rows from a row start on (at s, with max_x past img_des_left), for
 // an image that is not interlaced: each stored as the plot function's steps
-// would store it, and the row change done by hand. The next row starts at
-// the column and term that every row starts at; its screen row is plot_y
-// where rows are one to one, else plot_y x physical_height / scr_des_height,
-// stepped by the remainder for as many rows as the product stays below 2^32;
-// its write position is where InitVga8bitPacked puts it. Nothing but the row
-// change reads the image row and the screen row, so they are stored once,
-// after the last row; paint_row_drawn hears of every row. The column and the
-// window's segment, which the row change would set again, the VGA plotter
-// never moves.
-// Returns the pixels stored (whole rows; none where the rows do not qualify).
+// would store it, and the row change done by hand (RowWalk), for as many
+// rows as the product of the screen row stays below 2^32. The next row
+// starts at the column and term that every row starts at. Nothing but the
+// row change reads the image row and the screen row, so they are stored
+// once, after the last row; paint_row_drawn hears of every row. The column
+// and the window's segment, which the row change would set again, the VGA
+// plotter never moves. Returns the pixels stored (whole rows; none where the
+// rows do not qualify).
 uint32_t vga_whole_rows(RunState& s, const uint8_t* pixels, uint32_t count) {
   const uint32_t width = uint32_t{max_x} - img_des_left;
   const int32_t term = image_row_start_term();
   const bool copies = term == 0 && const2 == 0;
   if (s.term != term || (!copies && !uses_pattern(0, term))) return 0;
-  const uint32_t column = image_row_start_column();
   const uint32_t height = physical_height, screen_height = scr_des_height;
   const bool one_to_one = rows_one_to_one();
-  uint32_t y = plot_y;
+  const uint32_t y = plot_y;
   uint32_t rows = count / width;
   if (!one_to_one) {
     const uint32_t last_row = height == 0 ? UINT32_MAX : UINT32_MAX / height;
     if (y >= last_row) return 0;
     rows = std::min(rows, last_row - y);
   }
-  uint32_t screen_y = one_to_one ? y : y * height / screen_height;
-  uint32_t remainder = one_to_one ? 0 : y * height % screen_height;
-  uint16_t offset = s.offset;
+  RowWalk walk{y,
+               one_to_one ? y : y * height / screen_height,
+               one_to_one ? 0 : y * height % screen_height,
+               height,
+               screen_height,
+               image_row_start_column(),
+               one_to_one,
+               s.offset};
 #ifdef VISTARO_BYTE_SHUFFLE
-  const uint32_t advances = copies ? width : advances_before[width];
   const bool by_blocks = !copies && pattern.dense && width >= kBlock && byte_shuffle;
+  const uint32_t advances = copies ? width : advances_before[width];
   const bool last_stays = !copies && term_before[width - 1] < 0;
 #endif
-  for (uint32_t r = 0; r < rows; ++r, pixels += width) {
-    if (copies) {
-      // A row holds fewer than 65,536 pixels, so the two parts never overlap.
-      const uint32_t before_wrap = std::min<uint32_t>(width, kSegmentBytes - offset);
-      std::memcpy(s.window + offset, pixels, before_wrap);
-      std::memcpy(s.window, pixels + before_wrap, width - before_wrap);
-    }
+  uint32_t done = 0;
+  while (done < rows) {
+    const uint8_t* const row = pixels + done * width;
 #ifdef VISTARO_BYTE_SHUFFLE
-    else if (by_blocks && offset + advances + kBlock <= kSegmentBytes) {
-      store_row_blocks(s.window + offset, advances, pixels, width);
-      if (last_stays) s.window[offset + advances] = pixels[width - 1];
+    if (by_blocks) {
+      done += rows_by_blocks(s.window, walk, row, rows - done, width, advances, last_stays);
+      if (done == rows) break;  // else the next row runs into the wrap
     }
 #endif
-    else {
-      store_thinned(s.window, offset, pixels, 0, width);
+    if (copies) {
+      // A row holds fewer than 65,536 pixels, so the two parts never overlap.
+      const uint32_t before_wrap = std::min<uint32_t>(width, kSegmentBytes - walk.offset);
+      std::memcpy(s.window + walk.offset, row, before_wrap);
+      std::memcpy(s.window, row + before_wrap, width - before_wrap);
+    } else {
+      store_thinned(s.window, walk.offset, row, 0, width);
     }
-    paint_row_drawn(img_des_width);
-    ++y;
-    if (one_to_one) {
-      screen_y = y;
-    } else if (remainder += height; remainder >= screen_height) {
-      remainder -= screen_height;
-      ++screen_y;
-    }
-    offset = static_cast<uint16_t>(screen_y * logical_width + column);
+    walk.next();
+    ++done;
   }
   if (rows != 0) {
-    plot_y = y;
-    physical_y = screen_y;
-    s.offset = offset;
+    plot_y = walk.y;
+    physical_y = walk.screen_y;
+    s.offset = walk.offset;
     s.x = img_des_left;
     s.term = term;
   }
