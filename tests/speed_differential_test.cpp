@@ -290,16 +290,18 @@ TEST(SpeedDifferential, ImagesGrowingWiderOnAThinnedScreenShowTheSameOnBothPaths
 
 // --- the placement's edge cases ----------------------------------------------------
 
-// One image with `count` pixels of data whatever its descriptor says.
+// One image with `count` pixels of data whatever its descriptor says; flat
+// data pack many rows into each sub-block, and so into each run of pixels.
 Bytes placed(uint16_t sw, uint16_t sh, uint16_t left, uint16_t top, uint16_t w, uint16_t h, uint8_t packed,
-             size_t count, uint64_t seed) {
+             size_t count, uint64_t seed, bool flat = false) {
   Builder b;
   b.header().screen(sw, sh, 0xF7).color_table(gifenc::palette(8, seed));
   b.image_descriptor(left, top, w, h, packed);
   // count pixels, as rows of at most 1,000 (every count above 60,000 here is a multiple of 1,000)
   const bool long_data = count > 60000;
-  const Bytes pixels = gifenc::mixed_content(static_cast<uint16_t>(long_data ? 1000 : count),
-                                             static_cast<uint16_t>(long_data ? count / 1000 : 1), 8, seed);
+  const auto data_w = static_cast<uint16_t>(long_data ? 1000 : count);
+  const auto data_h = static_cast<uint16_t>(long_data ? count / 1000 : 1);
+  const Bytes pixels = flat ? gifenc::flat(data_w, data_h, 8, seed) : gifenc::mixed_content(data_w, data_h, 8, seed);
   b.image_data(8, gifenc::lzw_encode(pixels, 8), {200, 255, 31});
   b.trailer();
   return b.bytes();
@@ -320,6 +322,9 @@ TEST(SpeedDifferential, PlacementEdgeCasesShowTheSameOnBothPaths) {
        placed(320, 200, 200, 150, 100, 20, 0x00, 100 * 90, 14)},
       {"thinned rows below the screen across the wrap", placed(640, 200, 400, 150, 200, 20, 0x00, 200 * 90, 15)},
       {"thinned rows, rows thinned too, across the wrap", placed(640, 400, 400, 300, 200, 20, 0x00, 200 * 150, 16)},
+      {"flat thinned rows across the wrap, many to a run",
+       placed(640, 200, 400, 150, 200, 20, 0x00, 200 * 90, 17, true)},
+      {"flat narrow thinned rows, many to a run", placed(640, 200, 600, 150, 12, 20, 0x00, 12 * 90, 18, true)},
       {"logical screen of width 0", placed(0, 100, 0, 0, 50, 10, 0x00, 500, 9)},
       {"logical screen of 65,535 x 65,535, a small image", placed(65535, 65535, 100, 100, 64, 64, 0x00, 4096, 10)},
       {"twice the mode's width: the last pixel one past the row",

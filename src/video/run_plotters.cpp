@@ -280,11 +280,18 @@ struct RowWalk {
 };
 
 #ifdef VISTARO_BYTE_SHUFFLE
+// Block j of a whole row (the row's pixels at `pixels`), its advances stored
+// from to[advances_before[16j]] on.
+__attribute__((target("ssse3"))) inline void store_row_block(uint8_t* to, const uint8_t* pixels, uint32_t j) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
+                   _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
+}
+
 // Up to `rows` whole rows of `width` pixels (at least 16) from `pixels` on,
 // each as store_blocks stores it, with the row change after each: for as
 // long as the 16 bytes past a row's `n` advances lie below the offset's
 // wrap. The picks are the same in every row, so only the stores remain, each
-// block's place taken from the course, two blocks a step; the stores go in
+// block's place taken from the course, four blocks a step; the stores go in
 // the row's order, each overwriting what the one before left past its
 // advances. Returns the rows stored.
 __attribute__((target("ssse3"))) uint32_t rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels,
@@ -297,20 +304,37 @@ __attribute__((target("ssse3"))) uint32_t rows_by_blocks(uint8_t* window, RowWal
     uint8_t* const to = window + walk.offset;
     const __m128i after = load16(to + n);
     uint32_t j = 0;
-    for (; j + 2 <= whole; j += 2) {
-      const __m128i a = _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j]));
-      const __m128i b = _mm_shuffle_epi8(load16(pixels + (j + 1) * kBlock), load16(block_gather[j + 1]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[(j + 1) * kBlock]), b);
+    for (; j + 4 <= whole; j += 4) {
+      store_row_block(to, pixels, j);
+      store_row_block(to, pixels, j + 1);
+      store_row_block(to, pixels, j + 2);
+      store_row_block(to, pixels, j + 3);
     }
-    if (j < whole) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
-                       _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
-    }
+    for (; j < whole; ++j) store_row_block(to, pixels, j);
     if (part != 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + part_at),
                        _mm_shuffle_epi8(load16(pixels + (width - kBlock)), part_picks));
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
+    if (last_stays) to[n] = pixels[width - 1];
+    walk.next();
+  }
+  return done;
+}
+
+// The same for rows narrower than a block (width under 16, `pixels` holding
+// at least 16 from each row's start on): a row's one block is loaded from
+// its start and gathered by the course's first block, whose picks past the
+// row's advances store bytes that are put back.
+__attribute__((target("ssse3"))) uint32_t narrow_rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels,
+                                                                uint32_t rows, uint32_t width, uint32_t n,
+                                                                bool last_stays) {
+  const __m128i picks = load16(block_gather[0]);
+  uint32_t done = 0;
+  for (; done < rows && walk.offset + n + kBlock <= kSegmentBytes; ++done, pixels += width) {
+    uint8_t* const to = window + walk.offset;
+    const __m128i after = load16(to + n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(load16(pixels), picks));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), after);
     if (last_stays) to[n] = pixels[width - 1];
     walk.next();
@@ -352,19 +376,24 @@ uint32_t vga_whole_rows(RunState& s, const uint8_t* pixels, uint32_t count) {
                one_to_one,
                s.offset};
 #ifdef VISTARO_BYTE_SHUFFLE
-  const bool by_blocks = !copies && pattern.dense && width >= kBlock && byte_shuffle;
+  const bool by_blocks = !copies && pattern.dense && byte_shuffle;
+  const bool narrow = width < kBlock;
+  // Narrow rows: those whose 16 pixels from their start lie in the run.
+  const uint32_t loadable = !narrow ? rows : count < kBlock ? 0 : std::min(rows, (count - kBlock) / width + 1);
   const uint32_t advances = copies ? width : advances_before[width];
   const bool last_stays = !copies && term_before[width - 1] < 0;
 #endif
   uint32_t done = 0;
   while (done < rows) {
-    const uint8_t* const row = pixels + done * width;
 #ifdef VISTARO_BYTE_SHUFFLE
-    if (by_blocks) {
-      done += rows_by_blocks(s.window, walk, row, rows - done, width, advances, last_stays);
-      if (done == rows) break;  // else the next row runs into the wrap
+    if (by_blocks && done < loadable) {
+      const uint8_t* const first = pixels + done * width;
+      done += narrow ? narrow_rows_by_blocks(s.window, walk, first, loadable - done, width, advances, last_stays)
+                     : rows_by_blocks(s.window, walk, first, rows - done, width, advances, last_stays);
+      if (done == rows) break;  // else the next row runs into the wrap, or past the run
     }
 #endif
+    const uint8_t* const row = pixels + done * width;
     if (copies) {
       // A row holds fewer than 65,536 pixels, so the two parts never overlap.
       const uint32_t before_wrap = std::min<uint32_t>(width, kSegmentBytes - walk.offset);
