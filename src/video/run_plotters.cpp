@@ -420,9 +420,11 @@ void vga_run(const uint8_t* pixels, uint32_t count) {
   s.load();
   const int32_t stay = const1, advance = const2;
   if (needs_pattern(s.term)) make_pattern();
-  const bool whole_rows = img_des_interlaced == 0 && max_x > img_des_left;
+  // Whole rows pay for their setup from two rows on.
+  const uint32_t left = img_des_left;
+  const uint32_t two_rows = img_des_interlaced == 0 && max_x > left ? 2 * (uint32_t{max_x} - left) : UINT32_MAX;
   while (count != 0) {
-    if (whole_rows && s.x == img_des_left && count >= uint32_t{max_x} - img_des_left) {
+    if (count >= two_rows && s.x == left) {
       if (const uint32_t stored = vga_whole_rows(s, pixels, count); stored != 0) {
         pixels += stored;
         count -= stored;
