@@ -248,25 +248,25 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     // The word of entry next but its first byte (`last`, below 256): the
     // place of last's byte, length 2, fixed; one place on for the next one.
     uint64_t word = uint64_t{static_cast<uint32_t>(out - 1 - stage)} << 32 | string_word(0, 0, true, 2);
-    bool more = true;
-    for (;;) {
-      if (!more_codes()) {
-        more = false;
-        break;
+    // Each code adds an entry: up to bit `limit` the piece holds the code
+    // and the width stays (no code, once the next entry changes it).
+    if (next < mask) {
+      const uint32_t limit = std::min(end - width, position + (mask - 1 - next) * width);
+      while (position <= limit) {
+        const uint32_t code = bits_at(position) & mask;
+        if (code >= byte_roots) break;
+        position += width;
+        *out++ = static_cast<uint8_t>(code);
+        const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
+        std::memcpy(&decom_table[next], &entry, sizeof entry);
+        table_strings[next] = word | last;
+        word += uint64_t{1} << 32;
+        ++next;
+        last = code;
       }
-      const uint32_t code = bits_at(position) & mask;
-      if (code >= byte_roots || next >= mask) break;
-      position += width;
-      *out++ = static_cast<uint8_t>(code);
-      const uint32_t entry = last | code << 16;  // DecomEntry{last, code}
-      std::memcpy(&decom_table[next], &entry, sizeof entry);
-      table_strings[next] = word | last;
-      word += uint64_t{1} << 32;
-      ++next;
-      last = code;
     }
     last_string = string_word(static_cast<uint32_t>(out - 1 - stage), static_cast<uint8_t>(last), true, 1);
-    return more;
+    return more_codes();
   };
 
   // A clear: the table back to its roots, the first code awaited.
