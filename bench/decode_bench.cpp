@@ -10,7 +10,10 @@
 // aim.
 //
 //   vistaro_bench --benchmark_filter=Decode --benchmark_repetitions=7
-//                                      the table's measurements only, best of 7
+//                 --benchmark_enable_random_interleaving=true
+//       the table's measurements only, best of 7, the repetitions of every
+//       case in random order: giflib's and ours then spread over the same
+//       minutes, so that a slow stretch of a shared machine weighs on both
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
