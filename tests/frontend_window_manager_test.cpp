@@ -3,8 +3,10 @@
 // picture always fitted and centred in the window it has, a window size
 // that fits the screen, full screen and back, and a window that keeps what
 // the user did to it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -237,6 +239,85 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
     EXPECT_EQ(number(back, "h"), 1024);
     end_with_return(window, *child);
   }
+}
+
+// A window manager that makes the window full screen one step at a time,
+// in openbox's order, so that the viewer reads the news between the steps
+// (openbox takes them within a millisecond, and under load a viewer reads
+// them between the two now and then): first the window has the display's
+// size where its frame was, then the frame is at the display's corner.
+class StepwiseFullScreen : public WindowManager {
+ protected:
+  // An X server with no window manager: each test starts its own.
+  static void SetUpTestSuite() {
+    x_server_ = std::make_unique<XServer>(1920, 1080);
+    display_ = x_server_->display();
+  }
+  void SetUp() override {
+    WindowFrontEnd::SetUp();
+    if (IsSkipped()) return;
+    const std::string commands = (dir_ / "wm-commands").string();
+    ASSERT_EQ(mkfifo(commands.c_str(), 0600), 0);
+    commands_ = open(commands.c_str(), O_RDWR | O_CLOEXEC);  // read and write: opening blocks neither end
+    ASSERT_GE(commands_, 0);
+    manager_.emplace(std::vector<std::string>{"/usr/bin/python3", scripts_dir() + "/stepwise_wm.py"},
+                     std::vector<std::string>{"DISPLAY=" + display_}, dir_.string(), manager_out(),
+                     (dir_ / "wm-err.txt").string(), commands);
+    ASSERT_TRUE(eventually([&] { return read_file(manager_out()).starts_with("ready\n"); }, 60))
+        << read_file((dir_ / "wm-err.txt").string());
+  }
+  void TearDown() override {
+    manager_.reset();
+    if (commands_ >= 0) close(commands_);
+    WindowFrontEnd::TearDown();
+  }
+  // Has the window manager take a step, and waits until the server has it.
+  bool step(const std::string& command, const std::string& window) {
+    const std::string line = command + " " + window + "\n";
+    if (write(commands_, line.data(), line.size()) != ssize_t(line.size())) return false;
+    return eventually([&] { return read_file(manager_out()).find("done " + line) != std::string::npos; }, 60);
+  }
+  std::string manager_out() const { return (dir_ / "wm-out.txt").string(); }
+  static std::string cursor() { return x("/usr/bin/python3 " + scripts_dir() + "/x_window.py cursor"); }
+
+  int commands_ = -1;
+  std::optional<Child> manager_;
+};
+
+// The viewer reads that the window has the display's size while the frame is
+// still where it was: that size is the window manager's, not the user's.
+// Back from full screen, the window has the second picture's windowed size,
+// 1280x1024 (it fits 1920x1080 with the frame), and between the two the
+// second picture is fitted and centred in the full screen.
+TEST_F(StepwiseFullScreen, TheDisplaysSizeBeforeTheFrameMovesIsNotTheUsersSize) {
+  sequence({{320, 200}, {1280, 1024}});
+  auto child = start({"--snapshot=shots", "seq/*.gif"});
+  const std::string window = window_of(child->pid());
+  ASSERT_FALSE(window.empty()) << err();
+  ASSERT_TRUE(paused_at(1)) << err();
+  const auto framed = wait_for(window, [](const auto& f) {
+    return number(f, "w") == 1280 && number(f, "h") == 960 && number(f, "x") > 0 && number(f, "y") > 0;
+  });
+  ASSERT_EQ(number(framed, "h"), 960) << "the first picture four times";
+  // The pointer over the still window: the viewer hides the cursor.
+  x("xdotool mousemove " + std::to_string(number(framed, "x") + 100) + " " + std::to_string(number(framed, "y") + 100));
+  ASSERT_TRUE(eventually([&] { return cursor() == "hidden\n"; }, 60));
+  ASSERT_TRUE(step("grow", window)) << read_file(manager_out());
+  // A move of the pointer comes after the news of the new size: once the
+  // viewer shows the cursor again it has read the news, with the frame still
+  // where it was.
+  x("xdotool mousemove_relative 5 5");
+  ASSERT_TRUE(eventually([&] { return cursor() == "visible\n"; }, 60)) << "the viewer did not read the pointer's move";
+  ASSERT_TRUE(step("place", window));
+  x("xdotool key --window " + window + " Return");
+  ASSERT_TRUE(paused_at(2)) << err();
+  const auto dump = grab_until(window, [](const Dump& d) { return d.width == 1920 && shows_quadrants(d, 5, 4); });
+  ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the full screen";
+  ASSERT_TRUE(step("restore", window));
+  const auto back = wait_for(window, [](const auto& f) { return number(f, "w") == 1280 && number(f, "h") == 1024; });
+  EXPECT_EQ(number(back, "w"), 1280);
+  EXPECT_EQ(number(back, "h"), 1024);
+  end_with_return(window, *child);
 }
 
 // --scale=3 on 640x400 (640x480 on the monitor) would be 1920x1440: the

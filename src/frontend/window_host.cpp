@@ -162,12 +162,14 @@ void WindowHost::size_window_for_mode() {
 
 bool WindowHost::covers_display() {
   if (window_ == nullptr) return false;
-  SDL_Rect bounds{0, 0, 0, 0};
-  if (sdl().GetDisplayBounds(std::max(0, sdl().GetWindowDisplayIndex(window_)), &bounds) != 0) return false;
-  int x = 0, y = 0, w = 0, h = 0;
-  sdl().GetWindowPosition(window_, &x, &y);
+  int w = 0, h = 0;
   sdl().GetWindowSize(window_, &w, &h);
-  return x == bounds.x && y == bounds.y && w == bounds.w && h == bounds.h;
+  const int displays = sdl().GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (sdl().GetDisplayBounds(i, &bounds) == 0 && w == bounds.w && h == bounds.h) return true;
+  }
+  return false;
 }
 
 void WindowHost::apply_windowed_size() {

@@ -61,8 +61,12 @@ class WindowHost : public pc::Host {
   // a minimised, maximised or full-screen window catches up when restored.
   void size_window_for_mode();
   void apply_windowed_size();
-  // Whether the window covers its whole display: full screen, also where the
-  // window manager made it so (which SDL does not report in its flags).
+  // Whether the window has the whole size of a display: full screen, also
+  // where the window manager made it so (which SDL does not report in its
+  // flags). The size alone decides: the position SDL reports can lag behind,
+  // since a window manager may grow the window before it moves its frame to
+  // the display's corner, and SDL places the window by the frame as it was
+  // when the news of the new size came.
   bool covers_display();
   void handle_events(int wait_ms);
   void on_window_event(uint8_t event);
