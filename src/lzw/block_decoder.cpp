@@ -143,7 +143,7 @@ constexpr uint32_t kBitsBefore = 64;
 uint8_t block_bits[kBitsBefore / 8 + kBlockBytes + 8];
 
 // The bits from bit `position` on (at least 25 of them).
-inline uint32_t bits_at(uint32_t position) {
+inline uint32_t bits_at(uint64_t position) {
   uint64_t v;
   std::memcpy(&v, block_bits + (position >> 3), sizeof v);
   return static_cast<uint32_t>(v >> (position & 7));
@@ -175,11 +175,13 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // all of them off the common path; entry next is written ahead. The first code after a reset is taken
   // apart from it (first_pending). code_limit is always mask + 1. Few values
   // live across the common path, so that they all stay in registers.
-  uint32_t position = load_block_bits(block, size);  // of the next code's first bit in block_bits
-  const uint32_t end = kBitsBefore + 8 * size;
+  // The bit position and the next entry are 64-bit: they index memory at
+  // every code, and so need no widening there.
+  uint64_t position = load_block_bits(block, size);  // of the next code's first bit in block_bits
+  const uint64_t end = kBitsBefore + 8 * uint64_t{size};
   uint32_t width = ccsize;
   uint32_t mask = codemask & 0xFFFF;
-  uint32_t next = next_code;
+  uint64_t next = next_code;
   bool first_pending = first_code == 1;
   uint32_t last = last_code;
   int32_t input = input_code == last_code ? -1 : input_code;  // -1: the same as last
@@ -207,7 +209,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   auto make_room = [&]() __attribute__((always_inline)) {
     if (out >= stage + segment_start + kSegment) [[unlikely]] {
       plot_run(run, static_cast<uint32_t>(out - run));
-      const NextSegment n = switch_segment(next, last_string, next < kDecomTableEntries);
+      const NextSegment n = switch_segment(static_cast<uint32_t>(next), last_string, next < kDecomTableEntries);
       out = n.out;
       last_string = n.last;
       run = out;
@@ -251,7 +253,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     // Each code adds an entry: up to bit `limit` the piece holds the code
     // and the width stays (no code, once the next entry changes it).
     if (next < mask) {
-      const uint32_t limit = std::min(end - width, position + (mask - 1 - next) * width);
+      const uint64_t limit = std::min(end - width, position + static_cast<uint32_t>(mask - 1 - next) * width);
       while (position <= limit) {
         const uint32_t code = bits_at(position) & mask;
         if (code >= byte_roots) break;
@@ -271,7 +273,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
   // A clear: the table back to its roots, the first code awaited.
   auto restart = [&]() __attribute__((always_inline)) {
-    strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next + 1));
+    strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, static_cast<uint32_t>(next + 1)));
     reset_decompression();  // reads only code_size, clear_code, end_of_data
     width = ccsize;
     mask = codemask & 0xFFFF;
@@ -299,8 +301,8 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
       input = -1;
       const auto data = static_cast<uint8_t>(code);
       *out = data;
-      last_string =
-          code < clear ? string_word(static_cast<uint32_t>(out - stage), data, true, 1) : unstaged(code, next, data);
+      last_string = code < clear ? string_word(static_cast<uint32_t>(out - stage), data, true, 1)
+                                 : unstaged(code, static_cast<uint32_t>(next), data);
       ++out;
       first_pending = false;
       return true;
@@ -398,7 +400,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
           for (k = code; k > roots_end; k = decom_table[k].prefix)
             table_strings[k] = string_word(at, data, true, length--);
         } else {
-          last_string = unstaged(code, next, data);
+          last_string = unstaged(code, static_cast<uint32_t>(next), data);
         }
         last = code;
         make_room();
@@ -409,7 +411,7 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
     if (!first_pending || ended) break;
   }
 
-  strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, next + 1));
+  strings_top = static_cast<uint16_t>(std::max<uint32_t>(strings_top, static_cast<uint32_t>(next + 1)));
   plot_run(run, static_cast<uint32_t>(out - run));
   stage_used = static_cast<uint32_t>(out - stage);
   last_staged = last_string;
@@ -418,9 +420,9 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
   // The bits not taken wait for the next piece. After the end, decom_plot
   // would have taken the bytes up to the one that holds the code's last bit:
   // only what is left of that byte stays.
-  uint32_t left = end - position;
+  auto left = static_cast<uint32_t>(end - position);
   if (ended) {
-    left = (0u - position) & 7;
+    left = static_cast<uint32_t>((0u - position) & 7);
     decompression = 0;
   }
   accumulator = left == 0 ? 0 : bits_at(position) & ((uint32_t{1} << left) - 1);
