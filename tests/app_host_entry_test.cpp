@@ -87,4 +87,15 @@ TEST(HostEntryWithoutDisplay, TheFirstPictureEndsTheRunWithStatusTwo) {
   EXPECT_EQ(saved.status, 0) << saved.err;
 }
 
+// The version names the licence and where its installed copy is.
+TEST(HostEntryWithoutDisplay, TheVersionNamesTheLicenceAndWhereItIs) {
+  harness::TempDir dir;
+  const HostRun run = run_host(dir.path(), {"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("vistaro 1.", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("Copyright (c) 2026-2027 The Vistaro developers\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("MIT licence"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("/share/doc/vistaro/copyright"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -24,6 +24,18 @@ expected=(
   usr/share/doc/vistaro/copyright
 )
 for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "the install lacks /$f"; done
+# The installed copyright file gives the licence of LICENSE, word for word,
+# for the project's files.
+copyright=$root/usr/share/doc/vistaro/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+words() { tr -s ' \n' '\n\n' | grep -vx '[.]\?'; }
+licence_words=$(sed -n '/^Permission/,$p' LICENSE | words)
+stanza_words=$(awk '/^License: Expat$/ { on = 1; next } on && /^[^ ]/ { on = 0 } on' "$copyright" | words)
+[ -n "$licence_words" ] && [ "$licence_words" = "$stanza_words" ] ||
+  fail "the copyright file's Expat licence is not the text of LICENSE"
+grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)\$" "$copyright" ||
+  fail "the copyright file lacks LICENSE's copyright line"
 samples=$(ls samples/*.gif | wc -l)
 installed_samples=$(ls "$root"/usr/share/vistaro/samples/*.gif | wc -l)
 [ "$samples" -eq "$installed_samples" ] || fail "$installed_samples of $samples samples installed"

@@ -27,6 +27,15 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+// After the version: the project's licence, and where the installed copy of
+// it and of the licences of what the binary carries (toml++, the C++ runtime)
+// is to be found.
+constexpr const char* kLicenceText =
+    "Copyright (c) 2026-2027 The Vistaro developers\n"
+    "Released under the MIT licence; " VISTARO_DOC_DIR
+    "/copyright gives it and the\n"
+    "licences of toml++ and the GNU C++ runtime compiled into this binary.\n";
+
 // Standard output of the host's own texts (help, version), checked at the end.
 int finish_host_output(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
@@ -58,7 +67,7 @@ int run_host(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("vistaro %s\n", VISTARO_VERSION);
+    std::printf("vistaro %s\n%s", VISTARO_VERSION, kLicenceText);
     return finish_host_output(0);
   }
 
