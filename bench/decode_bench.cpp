@@ -27,14 +27,14 @@
 #include <optional>
 #include <string>
 
-#include "driver/driver.h"
-#include "gif/gif.h"
-#include "lzw/lzw.h"
 #include "pc/card.h"
 #include "pc/machine.h"
 #include "speed_corpus/speed_corpus.h"
 #include "support/test_host.h"
-#include "video/video.h"
+#include "viewer/driver/driver.h"
+#include "viewer/gif/gif.h"
+#include "viewer/lzw/lzw.h"
+#include "viewer/video/video.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "support/test_host.h"
+#include "viewer/seam/dos.h"
 
 namespace {
 

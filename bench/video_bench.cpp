@@ -14,13 +14,13 @@
 #include <optional>
 #include <string>
 
-#include "driver/driver.h"
-#include "gif/gif.h"
 #include "gifenc/gifenc.h"
 #include "pc/card.h"
 #include "pc/machine.h"
 #include "support/test_host.h"
-#include "video/video.h"
+#include "viewer/driver/driver.h"
+#include "viewer/gif/gif.h"
+#include "viewer/video/video.h"
 
 namespace {
 

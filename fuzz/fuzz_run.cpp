@@ -10,14 +10,14 @@
 #include <optional>
 #include <vector>
 
-#include "driver/driver.h"
-#include "lzw/lzw.h"
 #include "pc/adapter.h"
 #include "pc/dos_machine.h"
 #include "pc/heap.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "video/video.h"
+#include "viewer/driver/driver.h"
+#include "viewer/lzw/lzw.h"
+#include "viewer/video/video.h"
 
 namespace fuzz {
 namespace {

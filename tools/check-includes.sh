@@ -1,41 +1,53 @@
 #!/usr/bin/env bash
-# Keeps the three layers apart, by the #include "..." lines of src/:
-#   the viewer (driver, gif, lzw, video) includes itself and, of the PC, only
-#     the headers written for it: pc/dos.h, pc/regs.h and pc/far_memory.h;
-#   the emulated PC (pc) includes only itself;
-#   the front ends (frontend) include only themselves and the PC;
+# Keeps the layers apart, by the #include "..." lines of src/:
+#   the viewer (viewer/driver, gif, lzw, video) includes itself and its seam
+#     (viewer/seam: far memory, DOS services, interrupt calls), nothing else;
+#   the emulated PC (pc) and the real-DOS runtime (dos) implement that seam:
+#     each includes itself and the seam, never the rest of the viewer;
+#   the front ends (frontend) include only themselves and the emulated PC;
 #   the host entry (app) includes itself, the front ends, the PC and the
-#     program's entry and version (driver/driver.h, driver/version.h);
+#     program's entry and version (viewer/driver/driver.h, viewer/driver/version.h);
 #   the browser build's host and entry (web) like the host entry, without app.
 # Prints each include that crosses a seam and fails; usage: check-includes.sh [ROOT]
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 cd "$root"
 
-viewer="driver gif lzw video"
+entry="viewer/driver/driver.h viewer/driver/version.h"
 allowed_for() {
   case "$1" in
-    driver | gif | lzw | video) echo "$viewer pc/dos.h pc/regs.h pc/far_memory.h" ;;
-    pc) echo "pc" ;;
+    viewer) echo "viewer" ;;
+    pc) echo "pc viewer/seam" ;;
+    dos) echo "dos viewer/seam" ;;
     frontend) echo "frontend pc" ;;
-    app) echo "app frontend pc driver/driver.h driver/version.h" ;;
-    web) echo "web frontend pc driver/driver.h driver/version.h" ;;
+    app) echo "app frontend pc $entry" ;;
+    web) echo "web frontend pc $entry" ;;
     *) echo "" ;;
   esac
+}
+
+# An include names a folder (or a header) of src/; "viewer/seam/dos.h" is
+# allowed where "viewer/seam" or the header itself is listed.
+allows() {
+  local allowed=" $1 " included="$2" prefix="$2"
+  while [ "$prefix" != "${prefix%/*}" ]; do
+    prefix="${prefix%/*}"
+    [[ "$allowed" == *" $prefix "* ]] && return 0
+  done
+  [[ "$allowed" == *" $included "* ]]
 }
 
 failures=0
 while IFS= read -r file; do
   layer="${file#src/}"
   layer="${layer%%/*}"
-  allowed=" $(allowed_for "$layer") "
+  allowed="$(allowed_for "$layer")"
   while IFS=: read -r line included; do
-    folder="${included%%/*}"
-    if [ "$folder" = "$included" ]; then
-      echo "$file:$line: \"$included\" names no folder (write \"$layer/$included\")"
+    if [ "${included%%/*}" = "$included" ]; then
+      echo "$file:$line: \"$included\" names no folder (write it from src/, as \"$layer/...\")"
       failures=$((failures + 1))
-    elif [[ "$allowed" != *" $folder "* && "$allowed" != *" $included "* ]]; then
-      echo "$file:$line: $layer/ may not include \"$included\" (allowed: $(allowed_for "$layer"))"
+    elif ! allows "$allowed" "$included"; then
+      echo "$file:$line: $layer/ may not include \"$included\" (allowed: $allowed)"
       failures=$((failures + 1))
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed 's/^\([0-9]*\):.*"\([^"]*\)".*/\1:\2/')

@@ -12,8 +12,6 @@
 
 #include "app/fails_at_first_picture_host.h"
 #include "app/options.h"
-#include "driver/driver.h"
-#include "driver/version.h"
 #include "frontend/front_end.h"
 #include "frontend/none_host.h"
 #include "frontend/program_output.h"
@@ -21,6 +19,8 @@
 #include "frontend/stop_signals.h"
 #include "pc/dos_machine.h"
 #include "pc/machine.h"
+#include "viewer/driver/driver.h"
+#include "viewer/driver/version.h"
 
 namespace vistaro {
 namespace {

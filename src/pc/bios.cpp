@@ -19,8 +19,8 @@
 #include "pc/adapter.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
 #include "pc/video_rom.h"
+#include "viewer/seam/regs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "pc/dos.h"
+#include "viewer/seam/dos.h"
 
 namespace pc {
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_names.h"
+#include "viewer/seam/dos.h"
 
 namespace pc {
 

@@ -9,9 +9,11 @@
 namespace pc {
 // Page-aligned, so that zero_pages can hand every page of it back.
 alignas(4096) uint8_t address_space[kAddressSpaceBytes];
-
-uint8_t* program_data(uint16_t offset) { return &address_space[linear_address(kProgramDataSegment, 0) + offset]; }
 }  // namespace pc
+
+uint8_t* program_data(uint16_t offset) {
+  return &pc::address_space[pc::linear_address(pc::kProgramDataSegment, 0) + offset];
+}
 
 namespace {
 

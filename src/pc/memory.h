@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/far_memory.h"
+#include "viewer/seam/far_memory.h"
 
 namespace pc {
 

@@ -1,8 +1,8 @@
 #include "pc/paint_pace.h"
 
 #include "pc/dos_clock.h"
-#include "pc/far_memory.h"
 #include "pc/host.h"
+#include "viewer/seam/far_memory.h"
 
 namespace pc {
 

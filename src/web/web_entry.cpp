@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/driver.h"
 #include "pc/machine.h"
+#include "viewer/driver/driver.h"
 #include "web/indexed_png.h"
 #include "web/web_host.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "frontend/front_end.h"
 #include "pc/machine.h"
+#include "viewer/driver/driver.h"
 
 int main(int argc, char** argv) {
   pc::MachineConfig config;

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "driver/driver.h"
 #include "pc/adapter.h"
 #include "pc/dos_machine.h"
 #include "pc/heap.h"
+#include "viewer/driver/driver.h"
 
 namespace harness {
 namespace {

@@ -1,0 +1,552 @@
+// Whole runs of the built vistaro, one row per way a run can lose a file,
+// report a failure as success or raise a false alarm: snapshot folders with
+// planted links and earlier pictures, folders and disks that cannot be
+// written, signals, standard output on a full device, folders the user may
+// pass through but not read, a start folder removed during the run, few file
+// descriptors, little memory, a rolling demo nobody watches.
+//
+// Some rows need the host to refuse something to the run: the run then goes
+// as the user "nobody" where the tests run as root (permissions do not stop
+// root), or in a private mount namespace with a small or read-only tmpfs.
+// Where that is not possible the row says why and is skipped.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+// Designated initializers leave a row's other Run members at their defaults;
+// g++ 12 warns about those all the same.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VISTARO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VISTARO_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+#ifdef VISTARO_TEST_ASAN
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+namespace fs = std::filesystem;
+using frontend_test::eventually;
+using frontend_test::read_file;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+// The child's status when it could not set up what its row needs.
+constexpr int kCannotMount = 120;
+constexpr int kCannotBecomeUser = 121;
+
+std::string samples_dir() { return std::string(VISTARO_TESTS_SOURCE_DIR) + "/../samples"; }
+
+// The five samples in the order the DOS walks them (sorted host names).
+const std::vector<std::string> kSamples = {"plasma.gif", "sunset.gif", "testcard.gif", "tiles.gif", "wheel.gif"};
+
+// What a row asks of one run.
+struct Run {
+  std::vector<std::string> args;  // after the binary's name
+  std::string dir;                // working directory
+  std::string input;              // standard input (then its end) unless keep_input_open
+  bool keep_input_open = false;   // a pipe that stays open: the run waits at each key read
+  std::string stdout_path;        // empty: captured
+  rlim_t open_files = 0;          // RLIMIT_NOFILE; 0: as is
+  rlim_t address_space = 0;       // RLIMIT_AS in bytes; 0: as is
+  bool as_nobody = false;         // only where the tests run as root
+  std::string tmpfs;              // a tmpfs mounted here for the run (private mount namespace)
+  std::string tmpfs_options;      // e.g. "size=48k" or "ro"
+  // Runs in the test while the child runs: its pid and the write end of its input.
+  std::function<void(pid_t, int)> during;
+  double seconds = 90;
+};
+
+struct Outcome {
+  bool finished = false;  // within the time
+  bool exited = false;    // rather than killed by a signal
+  int status = -1;        // exit status, or the signal's number
+  std::string out, err;
+};
+
+// The test runs as root: permissions only stop another user.
+bool running_as_root() { return geteuid() == 0; }
+
+class Scene {
+ public:
+  Scene() : root_(temp_.path()) {
+    chmod(root_.c_str(), 0755);  // "nobody" must reach its rows' folders
+  }
+  ~Scene() {
+    // What a row made read-only can be removed again.
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(root_, ec)) {
+      if (entry.is_directory(ec) && !entry.is_symlink(ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
+    }
+  }
+  std::string at(const std::string& relative) const { return root_ + "/" + relative; }
+  std::string dir(const std::string& relative) const {
+    fs::create_directories(at(relative));
+    return at(relative);
+  }
+  // The samples (or `names` of them) copied into `relative`.
+  std::string pictures(const std::string& relative, const std::vector<std::string>& names = kSamples) const {
+    const std::string folder = dir(relative);
+    for (const auto& name : names) fs::copy_file(samples_dir() + "/" + name, folder + "/" + name);
+    return folder;
+  }
+  void write(const std::string& relative, const std::string& bytes) const {
+    std::ofstream(at(relative), std::ios::binary) << bytes;
+  }
+
+  Outcome run(const Run& run) const {
+    const std::string out_path = run.stdout_path.empty() ? at(".out") : run.stdout_path;
+    const std::string err_path = at(".err");
+    int input[2] = {-1, -1};
+    if (pipe(input) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) child(run, input[0], out_path, err_path);
+    close(input[0]);
+    if (!run.keep_input_open) {
+      [[maybe_unused]] ssize_t n = ::write(input[1], run.input.data(), run.input.size());
+      close(input[1]);
+      input[1] = -1;
+    }
+    if (run.during) run.during(pid, input[1]);
+    Outcome outcome;
+    int raw = 0;
+    outcome.finished = eventually([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, run.seconds);
+    if (!outcome.finished) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &raw, 0);
+    }
+    if (input[1] >= 0) close(input[1]);
+    outcome.exited = WIFEXITED(raw);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WTERMSIG(raw);
+    if (run.stdout_path.empty()) outcome.out = read_file(out_path);
+    outcome.err = read_file(err_path);
+    return outcome;
+  }
+
+ private:
+  [[noreturn]] static void child(const Run& run, int input, const std::string& out_path, const std::string& err_path) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(input, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    // Only the three standard descriptors go on, so that a limit on open
+    // files means the same in every row.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (!run.tmpfs.empty()) {
+      if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        _exit(kCannotMount);
+      const bool read_only = run.tmpfs_options == "ro";
+      if (mount("tmpfs", run.tmpfs.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
+                read_only ? nullptr : run.tmpfs_options.c_str()) != 0)
+        _exit(kCannotMount);
+      // The mount ends with the namespace: what the run left in it is
+      // copied out beside it ("DIR-seen") for the row to look at.
+      const pid_t run_pid = fork();
+      if (run_pid != 0) {
+        int raw = 0;
+        waitpid(run_pid, &raw, 0);
+        std::error_code ec;
+        fs::copy(run.tmpfs, run.tmpfs + "-seen", fs::copy_options::recursive, ec);
+        _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+      }
+    }
+    if (run.as_nobody) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(kCannotBecomeUser);
+    }
+    if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
+    if (run.open_files != 0) {
+      const rlimit limit{run.open_files, run.open_files};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (run.address_space != 0) {
+      const rlimit limit{run.address_space, run.address_space};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    // VISTARO_UNDER_TEST runs the table against another build of vistaro.
+    const char* other = std::getenv("VISTARO_UNDER_TEST");
+    std::vector<std::string> argv{other != nullptr ? std::string(other) : frontend_test::vistaro_binary()};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+
+  harness::TempDir temp_;
+  std::string root_;
+};
+
+// --- what the rows look at -------------------------------------------------
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> numbered(int first, int last) {
+  std::vector<std::string> names;
+  for (int n = first; n <= last; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.png", n);
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> with_index(std::vector<std::string> names) {
+  names.push_back("index.tsv");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool is_png(const std::string& path) { return read_file(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+
+// The index's picture lines, split at the tabs.
+std::vector<std::vector<std::string>> index_rows(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(read_file(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    std::string field;
+    while (std::getline(split, field, '\t')) fields.push_back(field);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Width x height of a PNG from its IHDR chunk (bytes 16-23, big-endian).
+std::string png_size(const std::string& path) {
+  const std::string bytes = read_file(path);
+  if (bytes.size() < 24) return "?";
+  auto be32 = [&](size_t at) {
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  return std::to_string(be32(16)) + "x" + std::to_string(be32(20));
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string strerror_text(int error) { return std::strerror(error); }
+
+const std::vector<std::string> kHeadless = {"--display=none", "--clock=virtual"};
+
+std::vector<std::string> headless(std::vector<std::string> args) {
+  args.insert(args.begin(), kHeadless.begin(), kHeadless.end());
+  return args;
+}
+
+// Waits for `path` to exist, then sends `signal_number`.
+std::function<void(pid_t, int)> signal_when(std::string path, int signal_number) {
+  return [path, signal_number](pid_t pid, int) {
+    EXPECT_TRUE(eventually([&] { return fs::exists(path); })) << path << " never appeared";
+    kill(pid, signal_number);
+  };
+}
+
+// --- the rows --------------------------------------------------------------
+
+struct Row {
+  const char* name;
+  std::function<void(const Scene&)> body;
+};
+
+// A signal once the first snapshot is written: the run ends through the
+// user break with `status`, its first picture saved and no temporary file
+// left.
+Row stop_signal_row(const char* name, int signal_number, int status) {
+  return {name, [signal_number, status](const Scene& scene) {
+            const std::string pics = scene.pictures("pics");
+            const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
+                                         .dir = pics,
+                                         .keep_input_open = true,
+                                         .during = signal_when(scene.at("pics/S/0001.png"), signal_number)});
+            EXPECT_TRUE(o.exited) << "killed by signal " << o.status;
+            EXPECT_EQ(o.status, status);
+            EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
+            EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 1)));
+          }};
+}
+
+const Row kRows[] = {
+    {"APlantedPartLinkIsNeverFollowed",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       scene.write("victim", "precious\n");
+       scene.dir("pics/S");
+       fs::create_symlink(scene.at("victim"), scene.at("pics/S/0001.png.part"));
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(read_file(scene.at("victim")), "precious\n");
+       EXPECT_FALSE(fs::is_symlink(scene.at("pics/S/0001.png")));
+       EXPECT_TRUE(is_png(scene.at("pics/S/0001.png")));
+       EXPECT_TRUE(fs::is_symlink(scene.at("pics/S/0001.png.part"))) << "the planted link is left alone";
+     }},
+    {"ASecondRunGoesOnNumberingAndSaysSoInTheIndex",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const Run run{.args = headless({"--snapshot=S", "*.gif"}), .dir = pics};
+       ASSERT_EQ(scene.run(run).status, 0);
+       std::map<std::string, std::string> first;
+       for (const auto& name : numbered(1, 5)) first[name] = read_file(scene.at("pics/S/" + name));
+       const Outcome o = scene.run(run);
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 10)));
+       for (const auto& [name, bytes] : first) EXPECT_EQ(read_file(scene.at("pics/S/" + name)), bytes) << name;
+       for (int i = 0; i < 5; ++i) {
+         EXPECT_EQ(read_file(scene.at("pics/S/" + numbered(i + 1, i + 1)[0])),
+                   read_file(scene.at("pics/S/" + numbered(i + 6, i + 6)[0])));
+       }
+       EXPECT_TRUE(has(read_file(scene.at("pics/S/index.tsv")), "# numbering goes on after 0005.png"));
+       EXPECT_EQ(index_rows(scene.at("pics/S/index.tsv")).size(), 10u);
+     }},
+    {"TheUsersOwn0001InTheCurrentFolderIsKept",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       scene.write("pics/0001.png", "mine");
+       const Outcome o = scene.run({.args = headless({"--snapshot=.", "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(read_file(scene.at("pics/0001.png")), "mine");
+       EXPECT_TRUE(is_png(scene.at("pics/0002.png")));
+     }},
+    {"TheIndexNamesEachPictureItsFileModeAndSize",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const Outcome o = scene.run({.args = headless({"--snapshot=" + scene.at("S"), "*.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 0) << o.err;
+       const auto rows = index_rows(scene.at("S/index.tsv"));
+       ASSERT_EQ(rows.size(), kSamples.size());
+       for (size_t i = 0; i < rows.size(); ++i) {
+         ASSERT_EQ(rows[i].size(), 5u);
+         EXPECT_EQ(rows[i][0] + ".png", numbered(int(i) + 1, int(i) + 1)[0]);
+         std::string dos_name = kSamples[i];
+         std::transform(dos_name.begin(), dos_name.end(), dos_name.begin(), ::toupper);
+         EXPECT_EQ(rows[i][1], dos_name);
+         EXPECT_EQ(rows[i][2], fs::canonical(pics + "/" + kSamples[i]).string());
+         EXPECT_EQ(rows[i][3].back(), 'h');
+         EXPECT_EQ(rows[i][4], png_size(scene.at("S/" + rows[i][0] + ".png")));
+       }
+       EXPECT_EQ(rows[0][3], "13h") << "plasma.gif is 320x200: mode 13h";
+     }},
+    stop_signal_row("SighupEndsThroughTheUserBreakWith129AndNoTemporaryFile", SIGHUP, 128 + SIGHUP),
+    stop_signal_row("SigtermEndsThroughTheUserBreakWith143", SIGTERM, 128 + SIGTERM),
+    stop_signal_row("SigintStaysTheUsersBreakWithStatus0", SIGINT, 0),
+    {"AFolderNamed0001IsSteppedOver",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       scene.dir("pics/S/0001.png");
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 6)));
+       for (const auto& name : numbered(2, 6)) EXPECT_TRUE(is_png(scene.at("pics/S/" + name))) << name;
+     }},
+    {"EverySnapshotOnAReadOnlyFileSystemIsNamedAndTheStatusIs1",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const std::string shots = scene.dir("ro");
+       const Outcome o = scene.run(
+           {.args = headless({"--snapshot=" + shots, "*.gif"}), .dir = pics, .tmpfs = shots, .tmpfs_options = "ro"});
+       if (o.exited && o.status == kCannotMount)
+         GTEST_SKIP() << "no private mount namespace here (needs CAP_SYS_ADMIN)";
+       EXPECT_EQ(o.status, 1);
+       for (const auto& name : numbered(1, 5))
+         EXPECT_TRUE(has(o.err, shots + "/" + name + ": " + strerror_text(EROFS))) << name << "\n" << o.err;
+       EXPECT_TRUE(has(o.out, "VESA BIOS detected.")) << "the show goes on";
+     }},
+    {"AFullDiskNamesEachFailureAndNeverReusesANumber",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       ASSERT_EQ(scene.run({.args = headless({"--snapshot=" + scene.at("ref"), "*.gif"}), .dir = pics}).status, 0);
+       const std::string shots = scene.dir("full");
+       // Room for some of the pictures (10 to 34 KB each), not all.
+       const Outcome o = scene.run({.args = headless({"--snapshot=" + shots, "*.gif"}),
+                                    .dir = pics,
+                                    .tmpfs = shots,
+                                    .tmpfs_options = "size=48k"});
+       if (o.exited && o.status == kCannotMount)
+         GTEST_SKIP() << "no private mount namespace here (needs CAP_SYS_ADMIN)";
+       EXPECT_EQ(o.status, 1);
+       EXPECT_TRUE(has(o.err, strerror_text(ENOSPC))) << o.err;
+       EXPECT_FALSE(has(o.err, "Write Error")) << o.err;
+       // Each number is either a picture that is the same as the one of that
+       // number in the reference run, or a failure named on stderr.
+       int failed = 0, saved = 0;
+       for (const auto& name : numbered(1, 5)) {
+         const std::string path = shots + "-seen/" + name;
+         if (fs::exists(path)) {
+           ++saved;
+           EXPECT_EQ(read_file(path), read_file(scene.at("ref/" + name))) << name << " is not its picture";
+           EXPECT_FALSE(has(o.err, "/" + name + ": ")) << name;
+         } else {
+           ++failed;
+           EXPECT_TRUE(has(o.err, shots + "/" + name + ": " + strerror_text(ENOSPC))) << name << "\n" << o.err;
+         }
+       }
+       EXPECT_GE(failed, 1);
+       EXPECT_GE(saved, 1);
+       EXPECT_FALSE(fs::exists(shots + "-seen/0006.png")) << "a number after the last picture";
+     }},
+    {"AReadOnlyFolderOfAnotherUserGivesStatus1",
+     [](const Scene& scene) {
+       if (!running_as_root()) GTEST_SKIP() << "runs as the user nobody, which only root can do";
+       const std::string pics = scene.pictures("pics");
+       scene.dir("pics/S");
+       chmod(scene.at("pics/S").c_str(), 0555);
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}), .dir = pics, .as_nobody = true});
+       if (o.exited && o.status == kCannotBecomeUser) GTEST_SKIP() << "cannot become nobody";
+       EXPECT_EQ(o.status, 1);
+       for (const auto& name : numbered(1, 5))
+         EXPECT_TRUE(has(o.err, "S/" + name + ": " + strerror_text(EACCES))) << name << "\n" << o.err;
+     }},
+    {"AFullStandardOutputGivesStatus1AndAMessage",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       const Outcome o = scene.run({.args = headless({"plasma.gif"}), .dir = pics, .stdout_path = "/dev/full"});
+       EXPECT_EQ(o.status, 1);
+       EXPECT_TRUE(has(o.err, "standard output: " + strerror_text(ENOSPC))) << o.err;
+       const Outcome help = scene.run({.args = {"--help"}, .dir = pics, .stdout_path = "/dev/full"});
+       EXPECT_EQ(help.status, 1);
+       EXPECT_TRUE(has(help.err, strerror_text(ENOSPC))) << help.err;
+     }},
+    {"ASearchOnlyParentIsNoReasonToFail",
+     [](const Scene& scene) {
+       if (!running_as_root()) GTEST_SKIP() << "runs as the user nobody below a root-owned folder of mode 711";
+       const std::string pics = scene.pictures("parent/pics");
+       chmod(scene.at("parent").c_str(), 0711);
+       chown(pics.c_str(), kNobody, kNoGroup);
+       const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .as_nobody = true});
+       if (o.exited && o.status == kCannotBecomeUser) GTEST_SKIP() << "cannot become nobody";
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(o.err, "");
+     }},
+    {"ARemovedStartFolderKeeps255AndIsNamed",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       const Outcome o = scene.run({.args = headless({"--snapshot=" + scene.at("S"), "plasma.gif"}),
+                                    .dir = pics,
+                                    .keep_input_open = true,
+                                    .during = [&](pid_t, int input) {
+                                      EXPECT_TRUE(eventually([&] { return fs::exists(scene.at("S/0001.png")); }));
+                                      fs::remove_all(pics);
+                                      [[maybe_unused]] ssize_t n = write(input, "\n", 1);
+                                    }});
+       EXPECT_EQ(o.status, 255);
+       EXPECT_TRUE(has(o.err, pics)) << o.err;
+     }},
+    {"FewFileDescriptorsAreNamedNotBlamedOnThePattern",
+     [](const Scene& scene) {
+       if (kAddressSanitizer)
+         GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for its memory checks)";
+       const std::string pics = scene.pictures("pics");
+       const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .open_files = 5});
+       EXPECT_NE(o.status, 0);
+       EXPECT_TRUE(has(o.err, strerror_text(EMFILE))) << o.err;
+       EXPECT_FALSE(has(o.out, "No file(s) matching")) << o.out;
+     }},
+    {"AFolderTheUserMayNotReadIsNamed",
+     [](const Scene& scene) {
+       if (!running_as_root()) GTEST_SKIP() << "runs as the user nobody, which only root can do";
+       scene.pictures("locked", {"plasma.gif"});
+       chmod(scene.at("locked").c_str(), 0700);
+       const Outcome o = scene.run({.args = headless({"locked/*.gif"}), .dir = scene.at(""), .as_nobody = true});
+       if (o.exited && o.status == kCannotBecomeUser) GTEST_SKIP() << "cannot become nobody";
+       EXPECT_EQ(o.status, 1);
+       EXPECT_TRUE(has(o.err, scene.at("locked") + ": " + strerror_text(EACCES))) << o.err;
+       EXPECT_FALSE(has(o.out, "No file(s) matching")) << o.out;
+     }},
+    {"LittleMemoryEndsWithAMessageAndStatus1",
+     [](const Scene& scene) {
+       if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+       const std::string pics = scene.pictures("pics");
+       // Down from a limit the run fits in, to the first one it does not:
+       // that run ends with the message and status 1, not an abort. (Far
+       // lower, the dynamic loader itself cannot start the program.)
+       int out_of_memory = 0;
+       for (rlim_t kb = 40000; kb >= 6000 && out_of_memory == 0; kb -= 1000) {
+         const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .address_space = kb * 1024});
+         ASSERT_TRUE(o.exited) << kb << " KB: killed by signal " << o.status << "\n" << o.err;
+         if (o.status == 0) continue;
+         EXPECT_EQ(o.status, 1) << kb << " KB\n" << o.err;
+         EXPECT_TRUE(has(o.err, "vistaro: out of memory")) << kb << " KB\n" << o.err;
+         ++out_of_memory;
+       }
+       EXPECT_GT(out_of_memory, 0) << "no limit between 6 and 40 MB ran out of memory";
+     }},
+    {"AHeadlessRollingDemoSavesEachScreenOnceAndEnds",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif", "/r"}), .dir = pics});
+       ASSERT_TRUE(o.finished) << "still running";
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 5)));
+     }},
+    {"TwoFilesWithTheSamePictureGetOneSnapshotEach",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       fs::copy_file(pics + "/plasma.gif", pics + "/plasma2.gif");
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 2)));
+     }},
+    {"NoSnapshotFolderWithoutASnapshot",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const Outcome none = scene.run({.args = headless({"--snapshot=S", "nothing*.gif"}), .dir = pics});
+       EXPECT_EQ(none.status, 1);
+       const Outcome usage = scene.run({.args = headless({"--snapshot=S"}), .dir = pics});
+       EXPECT_EQ(usage.status, 0);
+       EXPECT_FALSE(fs::exists(scene.at("pics/S")));
+     }},
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class WholeRun : public ::testing::TestWithParam<Row> {};
+
+TEST_P(WholeRun, Case) {
+  Scene scene;
+  GetParam().body(scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeRun, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
