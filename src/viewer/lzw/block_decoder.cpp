@@ -439,6 +439,13 @@ inline uint64_t unstaged(uint32_t code, uint32_t next, uint8_t first) {
 
 }  // namespace
 
+void reset_block_decoder() {
+  stage_prepared = false;
+  stage_used = kOutputStart;
+  segment_start = kOutputStart;
+  last_staged = 0;
+}
+
 bool decom_block(const uint8_t* block, uint16_t size) {
   if (!lzw_fast_path || !plot_run_applies()) return false;
   // Until the first string of the run has been walked, stack_pointer still

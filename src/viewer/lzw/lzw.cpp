@@ -175,4 +175,5 @@ void reset_lzw_state() {
   root_entries = 0;
   root_clear = 0;
   lzw_fast_path = true;
+  reset_block_decoder();
 }

@@ -68,6 +68,10 @@ extern bool last_string_staged;
 extern uint16_t root_entries;
 extern uint16_t root_clear;
 
+// The block decoder's staging area back to its program-start state;
+// reset_lzw_state() calls it.
+void reset_block_decoder();
+
 // Adds entry n = next_code = (prefix, byte) to the table, as decom_plot
 // makes it: not in the staging area, fixed when its prefix is a fixed
 // string below it.
