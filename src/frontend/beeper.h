@@ -18,7 +18,6 @@ class Beeper {
   Beeper(const Beeper&) = delete;
   Beeper& operator=(const Beeper&) = delete;
 
-  bool available() const { return device_ != 0; }
   void beep(uint16_t hz, uint16_t ms);
 
   static constexpr uint32_t kRate = 48000;

@@ -76,7 +76,6 @@ class Adapter {
 
   // --- the current mode ----------------------------------------------------
   bool graphics() const { return graphics_; }
-  bool vbe_mode() const { return vbe_; }
   uint16_t mode() const { return mode_; }      // 3, 13h or a VBE mode number
   uint16_t width() const { return width_; }    // visible pixels per row
   uint16_t height() const { return height_; }  // visible rows
