@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "app/batch.h"
 #include "app/fails_at_first_picture_host.h"
 #include "app/options.h"
 #include "frontend/front_end.h"
@@ -70,6 +71,7 @@ int run_host(int argc, char** argv) {
     std::printf("vistaro %s\n%s", VISTARO_VERSION, kLicenceText);
     return finish_host_output(0);
   }
+  if (!options.batch_dir.empty()) return run_batch(options);
 
   std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
   if (!host && options.front_end.display == frontend::Display::automatic) {

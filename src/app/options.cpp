@@ -64,6 +64,15 @@ const MachineOption kMachineOptions[] = {
        s.options.snapshot_dir = value;
        return true;
      }},
+    {"batch", true,
+     [](const std::string& value, ParseState& s, std::string* error) {
+       if (value.empty()) {
+         *error = "vistaro: --batch needs a folder, as in --batch=out";
+         return false;
+       }
+       s.options.batch_dir = value;
+       return true;
+     }},
     {"adapter", true,
      [](const std::string& value, ParseState& s, std::string*) {
        if (value == "list")
@@ -92,6 +101,7 @@ const MachineOption kMachineOptions[] = {
      }},
     {"clock", true,
      [](const std::string& value, ParseState& s, std::string* error) {
+       s.options.clock_given = true;
        if (value == "real")
          s.options.machine.virtual_clock = false;
        else if (value == "virtual")
@@ -206,6 +216,30 @@ void build_dos_command(const std::vector<std::string>& arguments, HostOptions* o
   }
 }
 
+// --batch=OUT: the arguments are files and folders, and each run is headless.
+bool take_batch_inputs(const std::vector<std::string>& arguments, const ParseState& state, std::string* error) {
+  HostOptions& options = state.options;
+  if (state.command_line) {
+    *error = "vistaro: --batch takes files and folders, not --command-line";
+    return false;
+  }
+  if (!options.snapshot_dir.empty()) {
+    *error = "vistaro: --batch saves its own pictures; --snapshot cannot come with it";
+    return false;
+  }
+  if (options.front_end.display != frontend::Display::automatic &&
+      options.front_end.display != frontend::Display::none) {
+    *error = "vistaro: --batch shows nothing; --display can only be none with it";
+    return false;
+  }
+  if (arguments.empty()) {
+    *error = "vistaro: --batch needs files or folders to show, as in vistaro --batch=out pics";
+    return false;
+  }
+  options.batch_inputs = arguments;
+  return true;
+}
+
 }  // namespace
 
 std::string dos_file_specification(const std::string& host_argument) {
@@ -286,6 +320,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
     }
     options->machine.card = std::move(*built.card);
   }
+  if (!options->batch_dir.empty()) return take_batch_inputs(arguments, state, error);
   if (state.command_line) {
     if (!arguments.empty()) {
       *error =
@@ -303,6 +338,7 @@ const char* host_help_text() {
   return "Usage: vistaro [machine options] [--] FILESPEC [/r]\n"
          "       vistaro [machine options] [--] FILE FILE... [/r]\n"
          "       vistaro [machine options] [--] DIR [/r]\n"
+         "       vistaro --batch=OUT [machine options] [--] FILE|DIR...\n"
          "\n"
          "Shows every GIF file that FILESPEC matches (DOS wild cards * and ?), each in\n"
          "the 256-colour VGA or VESA mode that fits it best. Enter moves on; /r shows\n"
@@ -323,6 +359,12 @@ const char* host_help_text() {
          "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
          "                         (numbering goes on after the highest file there,\n"
          "                         none is replaced; DIR/index.tsv names each picture)\n"
+         "  --batch=OUT            each FILE, and each GIF file below each DIR, a run of\n"
+         "                         its own, shown on nothing: its picture saved as\n"
+         "                         OUT/<the path as given>.png (never replacing a file;\n"
+         "                         one already there is skipped), a line for each in\n"
+         "                         OUT/batch.tsv; the clock is virtual unless --clock\n"
+         "                         says; status 1 when any input was not shown\n"
          "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
          "                         or vga (mode 13h only)\n"
          "  --adapter=NAME         a card profile by name (--adapter=list shows them),\n"

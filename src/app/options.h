@@ -20,6 +20,11 @@ struct HostOptions {
   bool list_cards = false;  // --adapter=list
   frontend::Options front_end;
   std::string snapshot_dir;  // empty: no snapshots
+  // --batch=OUT: each of batch_inputs (files and folders) a run of its own
+  // (app/batch.h); empty: an ordinary run.
+  std::string batch_dir;
+  std::vector<std::string> batch_inputs;
+  bool clock_given = false;  // --clock was given (a batch takes the virtual one otherwise)
   CardChoice card;           // made into machine.card at the end of the parse
   pc::MachineConfig machine;
   std::vector<std::string> dos_args;  // the program's arguments after its name

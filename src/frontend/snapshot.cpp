@@ -122,6 +122,22 @@ bool write_png_file(const pc::Adapter& adapter, PngFailure* failure) {
   return true;
 }
 
+// Writes the picture to `temporary` (a mkostemps template ending in
+// ".part", made into the name used); the error's text, empty when it worked.
+// A failed write leaves no file behind.
+std::string write_temporary_png(const pc::Adapter& adapter, std::string& temporary) {
+  const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  PngFailure failure;
+  failure.fd = fd;
+  std::string error;
+  if (!write_png_file(adapter, &failure)) error = failure.message;
+  if (error.empty() && fchmod(fd, new_file_mode()) != 0) error = std::strerror(errno);
+  if (close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  if (!error.empty()) unlink(temporary.c_str());
+  return error;
+}
+
 }  // namespace
 
 std::string NumberedNames::path_of(uint32_t number) const {
@@ -129,6 +145,28 @@ std::string NumberedNames::path_of(uint32_t number) const {
   std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(number));
   if (folder.empty()) return prefix + name;
   return folder + (folder.back() == '/' ? "" : "/") + prefix + name;
+}
+
+PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& path) {
+  PictureWrite result;
+  if (!adapter.graphics()) {
+    result.error = "the screen is in text mode";
+    return result;
+  }
+  // A short hidden name, so that a picture name near the length limit still
+  // has a temporary one.
+  const size_t slash = path.rfind('/');
+  std::string temporary = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".vistaro-XXXXXX.part";
+  result.error = write_temporary_png(adapter, temporary);
+  if (!result.error.empty()) return result;
+  const RenameResult renamed = rename_without_replacing(temporary, path, NoReplaceRename::kOneStep);
+  result.ok = renamed.error == 0;
+  result.existed = renamed.error == EEXIST;
+  if (!result.ok) {
+    result.error = std::strerror(renamed.error);
+    unlink(temporary.c_str());
+  }
+  return result;
 }
 
 PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names) {
@@ -142,23 +180,8 @@ PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& nam
   // A hidden name that cannot exist yet: ".0001.png-XXXXXX.part" beside the pictures.
   const size_t slash = result.path.rfind('/');
   std::string temporary = result.path.substr(0, slash + 1) + "." + result.path.substr(slash + 1) + "-XXXXXX.part";
-  const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
-  if (fd < 0) {
-    result.error = std::strerror(errno);
-    return result;
-  }
-  PngFailure failure;
-  failure.fd = fd;
-  result.ok = write_png_file(adapter, &failure);
-  if (!result.ok) result.error = failure.message;
-  if (result.ok && fchmod(fd, new_file_mode()) != 0) {
-    result.error = std::strerror(errno);
-    result.ok = false;
-  }
-  if (close(fd) != 0 && result.ok) {
-    result.error = std::strerror(errno);
-    result.ok = false;
-  }
+  result.error = write_temporary_png(adapter, temporary);
+  result.ok = result.error.empty();
   if (result.ok) {
     result.ok = false;
     result.every_name_taken = true;

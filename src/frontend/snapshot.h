@@ -42,6 +42,17 @@ struct PngWrite {
 // Fails in text mode too.
 PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names);
 
+// What writing a picture under one given name gave.
+struct PictureWrite {
+  bool ok = false;
+  bool existed = false;  // the name was taken (and left alone)
+  std::string error;     // why it failed, errno's text where there is one
+};
+
+// Writes the picture as `path`, in the same way: a fresh hidden temporary
+// file in its folder, renamed to `path` only where nothing has that name.
+PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& path);
+
 // A hash of what the screen shows: mode, geometry, DAC and visible pixels.
 uint64_t shown_screen_hash(const pc::Adapter& adapter);
 
