@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
 #include "frontend/fd_io.h"
 #include "frontend/none_host.h"
 #include "frontend/picture_host.h"
 #include "frontend/record_file.h"
 #include "pc/machine.h"
+#include "viewer/driver/driver.h"
 
 namespace vistaro {
 namespace {

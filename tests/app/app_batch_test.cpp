@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "frontend/process.h"
 #include "frontend/record_file.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,11 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using frontend_test::read_file;
 
-std::string samples_dir() {
-  std::string file = __FILE__;
-  file = file.substr(0, file.rfind('/'));  // tests
-  return file.substr(0, file.rfind('/')) + "/samples";
-}
+std::string samples_dir() { return std::string(VISTARO_TESTS_SOURCE_DIR) + "/../samples"; }
 
 struct Ended {
   int status = -1;
