@@ -83,14 +83,14 @@ class FuzzHost : public pc::Host {
  public:
   FuzzHost(uint32_t dos_call_limit, bool count_pixels) : dos_call_limit_(dos_call_limit), count_pixels_(count_pixels) {}
 
-  void mode_changed(const pc::Adapter& adapter) override {
+  void mode_changed(const pc::Screen& adapter) override {
     if (count_pixels_ && adapter.graphics() && plot_pixel != nullptr && plot_pixel != counting_plot_pixel) {
       mode_plot_pixel = plot_pixel;
       plot_pixel = counting_plot_pixel;
     }
   }
-  void refresh(const pc::Adapter&) override { watch(); }
-  void pause(const pc::Adapter& adapter) override {
+  void refresh(const pc::Screen&) override { watch(); }
+  void pause(const pc::Screen& adapter) override {
     // One file, no rolling demo: the program waits once, for Enter.
     if (++pauses_ > 1) fail("the program paused " + std::to_string(pauses_) + " times for one file");
     watch();

@@ -4,7 +4,8 @@
 #     (viewer/seam: far memory, DOS services, interrupt calls), nothing else;
 #   the emulated PC (pc) and the real-DOS runtime (dos) implement that seam:
 #     each includes itself and the seam, never the rest of the viewer;
-#   the front ends (frontend) include only themselves and the emulated PC;
+#   the front ends (frontend) include only themselves and what the PC shows
+#     a host: pc/host.h and its read-only screen, pc/screen.h;
 #   the host entry (app) includes itself, the front ends, the PC and the
 #     program's entry and version (viewer/driver/driver.h, viewer/driver/version.h);
 #   the browser build's host and entry (web) like the host entry, without app.
@@ -19,7 +20,7 @@ allowed_for() {
     viewer) echo "viewer" ;;
     pc) echo "pc viewer/seam" ;;
     dos) echo "dos viewer/seam" ;;
-    frontend) echo "frontend pc" ;;
+    frontend) echo "frontend pc/host.h pc/screen.h" ;;
     app) echo "app frontend pc $entry" ;;
     web) echo "web frontend pc $entry" ;;
     *) echo "" ;;

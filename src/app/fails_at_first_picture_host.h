@@ -22,7 +22,7 @@ class FailsAtFirstPictureHost : public frontend::ForwardingHost {
   FailsAtFirstPictureHost(std::unique_ptr<pc::Host> none, std::string message)
       : ForwardingHost(std::move(none)), message_(std::move(message)) {}
 
-  void mode_changed(const pc::Adapter& adapter) override;
+  void mode_changed(const pc::Screen& adapter) override;
 
  private:
   std::string message_;

@@ -14,9 +14,9 @@ class ForwardingHost : public pc::Host {
  public:
   explicit ForwardingHost(std::unique_ptr<pc::Host> inner) : inner_(std::move(inner)) {}
 
-  void mode_changed(const pc::Adapter& adapter) override { inner_->mode_changed(adapter); }
-  void refresh(const pc::Adapter& adapter) override { inner_->refresh(adapter); }
-  void pause(const pc::Adapter& adapter) override { inner_->pause(adapter); }
+  void mode_changed(const pc::Screen& adapter) override { inner_->mode_changed(adapter); }
+  void refresh(const pc::Screen& adapter) override { inner_->refresh(adapter); }
+  void pause(const pc::Screen& adapter) override { inner_->pause(adapter); }
   std::optional<uint8_t> poll_key() override { return inner_->poll_key(); }
   std::optional<uint8_t> wait_key() override { return inner_->wait_key(); }
   void tone(uint16_t hz, uint16_t ms) override { inner_->tone(hz, ms); }

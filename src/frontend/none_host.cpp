@@ -16,8 +16,8 @@ uint8_t as_dos_key(uint8_t byte) { return byte == '\n' ? '\r' : byte; }
 
 NoneHost::NoneHost(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
 
-void NoneHost::refresh(const pc::Adapter&) { signals_.forward(stop()); }
-void NoneHost::pause(const pc::Adapter&) { signals_.forward(stop()); }
+void NoneHost::refresh(const pc::Screen&) { signals_.forward(stop()); }
+void NoneHost::pause(const pc::Screen&) { signals_.forward(stop()); }
 
 std::optional<uint8_t> NoneHost::read_key(int timeout_ms) {
   const uint64_t deadline = timeout_ms < 0 ? 0 : now_ms() + static_cast<uint64_t>(timeout_ms);

@@ -16,8 +16,8 @@ class NoneHost : public pc::Host {
   // `input_fd` and `output_fd`: standard input and output unless a test says.
   explicit NoneHost(int input_fd = 0, int output_fd = 1);
 
-  void refresh(const pc::Adapter& adapter) override;
-  void pause(const pc::Adapter& adapter) override;
+  void refresh(const pc::Screen& adapter) override;
+  void pause(const pc::Screen& adapter) override;
   std::optional<uint8_t> poll_key() override;
   std::optional<uint8_t> wait_key() override;
   void write_stdout(const char* bytes, size_t count) override;

@@ -1,10 +1,10 @@
 #include "frontend/screen_frame.h"
 
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
-bool capture(const pc::Adapter& adapter, Frame* frame) {
+bool capture(const pc::Screen& adapter, Frame* frame) {
   if (!adapter.graphics()) {
     const bool changed = !frame->empty();
     *frame = Frame{};

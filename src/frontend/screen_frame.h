@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace pc {
-class Adapter;
+class Screen;
 }
 
 namespace frontend {
@@ -35,6 +35,6 @@ struct Frame {
 // Copies the adapter's graphics screen into `frame`; true when anything
 // shown (mode, size, pixels or colours) differs from what `frame` held.
 // In text mode the frame becomes empty.
-bool capture(const pc::Adapter& adapter, Frame* frame);
+bool capture(const pc::Screen& adapter, Frame* frame);
 
 }  // namespace frontend

@@ -9,7 +9,7 @@ namespace frontend {
 
 namespace {
 
-Screenshot save_in(const pc::Adapter& adapter, const std::string& folder) {
+Screenshot save_in(const pc::Screen& adapter, const std::string& folder) {
   const PngWrite written = write_png_snapshot(adapter, NumberedNames{folder, "vistaro-", 1, 9999});
   if (written.ok) return {written.path, {}};
   if (written.every_name_taken) return {{}, folder + ": every name up to vistaro-9999.png is taken"};
@@ -18,7 +18,7 @@ Screenshot save_in(const pc::Adapter& adapter, const std::string& folder) {
 
 }  // namespace
 
-Screenshot save_screenshot(const pc::Adapter& adapter, const std::string& picture) {
+Screenshot save_screenshot(const pc::Screen& adapter, const std::string& picture) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path current = fs::current_path(ec);

@@ -4,7 +4,7 @@
 #include <string>
 
 namespace pc {
-class Adapter;
+class Screen;
 }
 
 namespace frontend {
@@ -18,6 +18,6 @@ struct Screenshot {
 // taken; an existing file is never replaced) in the folder of `picture`,
 // the host file shown, or in the current folder where that one cannot be
 // written (or no picture is known).
-Screenshot save_screenshot(const pc::Adapter& adapter, const std::string& picture);
+Screenshot save_screenshot(const pc::Screen& adapter, const std::string& picture);
 
 }  // namespace frontend

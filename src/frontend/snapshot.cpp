@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
@@ -84,7 +84,7 @@ RenameResult rename_without_replacing(const std::string& from, const std::string
 
 // libpng reports errors by longjmp: nothing with a destructor may live in
 // this function's frame.
-bool write_png_file(const pc::Adapter& adapter, PngFailure* failure) {
+bool write_png_file(const pc::Screen& adapter, PngFailure* failure) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     const auto& entry = adapter.dac()[i];
@@ -125,7 +125,7 @@ bool write_png_file(const pc::Adapter& adapter, PngFailure* failure) {
 // Writes the picture to `temporary` (a mkostemps template ending in
 // ".part", made into the name used); the error's text, empty when it worked.
 // A failed write leaves no file behind.
-std::string write_temporary_png(const pc::Adapter& adapter, std::string& temporary) {
+std::string write_temporary_png(const pc::Screen& adapter, std::string& temporary) {
   const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   PngFailure failure;
@@ -147,7 +147,7 @@ std::string NumberedNames::path_of(uint32_t number) const {
   return folder + (folder.back() == '/' ? "" : "/") + prefix + name;
 }
 
-PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& path) {
+PictureWrite write_png_picture(const pc::Screen& adapter, const std::string& path) {
   PictureWrite result;
   if (!adapter.graphics()) {
     result.error = "the screen is in text mode";
@@ -169,7 +169,7 @@ PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& pa
   return result;
 }
 
-PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names) {
+PngWrite write_png_snapshot(const pc::Screen& adapter, const NumberedNames& names) {
   PngWrite result;
   result.number = names.first;
   result.path = names.path_of(names.first);
@@ -204,7 +204,7 @@ PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& nam
   return result;
 }
 
-uint64_t shown_screen_hash(const pc::Adapter& adapter) {
+uint64_t shown_screen_hash(const pc::Screen& adapter) {
   // FNV-1a, 64 bits.
   uint64_t hash = 0xCBF29CE484222325ull;
   auto mix = [&hash](const uint8_t* bytes, size_t count) {

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace pc {
-class Adapter;
+class Screen;
 }
 
 namespace frontend {
@@ -40,7 +40,7 @@ struct PngWrite {
 // exclusively), which is then renamed to the first free name by a rename
 // that fails on an existing one. A failed write leaves no file behind.
 // Fails in text mode too.
-PngWrite write_png_snapshot(const pc::Adapter& adapter, const NumberedNames& names);
+PngWrite write_png_snapshot(const pc::Screen& adapter, const NumberedNames& names);
 
 // What writing a picture under one given name gave.
 struct PictureWrite {
@@ -54,6 +54,6 @@ struct PictureWrite {
 PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& path);
 
 // A hash of what the screen shows: mode, geometry, DAC and visible pixels.
-uint64_t shown_screen_hash(const pc::Adapter& adapter);
+uint64_t shown_screen_hash(const pc::Screen& adapter);
 
 }  // namespace frontend

@@ -13,7 +13,7 @@
 
 #include "frontend/fd_io.h"
 #include "frontend/snapshot.h"
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
@@ -131,7 +131,7 @@ bool SnapshotFolder::append_to_index(const std::string& line) {
   return true;
 }
 
-bool SnapshotFolder::save(const pc::Adapter& adapter, const ShownFile& shown) {
+bool SnapshotFolder::save(const pc::Screen& adapter, const ShownFile& shown) {
   if (!prepare()) {
     ++failed_;
     return false;

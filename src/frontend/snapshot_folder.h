@@ -22,7 +22,7 @@
 #include <string>
 
 namespace pc {
-class Adapter;
+class Screen;
 }
 
 namespace frontend {
@@ -39,7 +39,7 @@ class SnapshotFolder {
 
   // Saves the screen as the next number and adds its line to the index. A
   // failure is named on standard error with its cause; false then.
-  bool save(const pc::Adapter& adapter, const ShownFile& shown);
+  bool save(const pc::Screen& adapter, const ShownFile& shown);
 
   uint32_t written() const { return written_; }
   uint32_t failed() const { return failed_; }

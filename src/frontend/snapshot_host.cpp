@@ -1,14 +1,14 @@
 #include "frontend/snapshot_host.h"
 
 #include "frontend/snapshot.h"
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
 SnapshotHost::SnapshotHost(std::unique_ptr<pc::Host> inner, std::string directory)
     : ForwardingHost(std::move(inner)), folder_(std::move(directory)) {}
 
-void SnapshotHost::take_snapshot(const pc::Adapter& adapter) {
+void SnapshotHost::take_snapshot(const pc::Screen& adapter) {
   if (!adapter.graphics()) return;
   const ProgramPlace place = place_ ? place_() : ProgramPlace{};
   if (place.round != round_) {
@@ -30,7 +30,7 @@ void SnapshotHost::take_snapshot(const pc::Adapter& adapter) {
   folder_.save(adapter, place.file);
 }
 
-void SnapshotHost::pause(const pc::Adapter& adapter) {
+void SnapshotHost::pause(const pc::Screen& adapter) {
   take_snapshot(adapter);
   ForwardingHost::pause(adapter);
 }

@@ -40,14 +40,14 @@ class SnapshotHost : public ForwardingHost {
   // a user break) after a whole round that brought nothing new.
   void end_stale_rolling_demo() { end_stale_rolling_demo_ = true; }
 
-  void pause(const pc::Adapter& adapter) override;
+  void pause(const pc::Screen& adapter) override;
 
   // Pictures written so far, and snapshots that failed.
   uint32_t snapshots_written() const { return folder_.written(); }
   uint32_t snapshots_failed() const { return folder_.failed(); }
 
  private:
-  void take_snapshot(const pc::Adapter& adapter);
+  void take_snapshot(const pc::Screen& adapter);
 
   SnapshotFolder folder_;
   std::function<ProgramPlace()> place_;

@@ -8,7 +8,7 @@
 #include "frontend/fd_io.h"
 #include "frontend/png_memory.h"
 #include "frontend/program_output.h"
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
@@ -48,7 +48,7 @@ TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
 
 TerminalHost::~TerminalHost() { session_.reset(); }
 
-void TerminalHost::look_around(const pc::Adapter* adapter) {
+void TerminalHost::look_around(const pc::Screen* adapter) {
   signals_.forward(stop());
   if (session_->take_redraw()) {
     grid_ = cell_grid(session_->size(), answers_);
@@ -57,7 +57,7 @@ void TerminalHost::look_around(const pc::Adapter* adapter) {
   }
 }
 
-void TerminalHost::mode_changed(const pc::Adapter& adapter) {
+void TerminalHost::mode_changed(const pc::Screen& adapter) {
   adapter_ = &adapter;
   signals_.forward(stop());
   if (!adapter.graphics()) {
@@ -72,7 +72,7 @@ void TerminalHost::mode_changed(const pc::Adapter& adapter) {
   need_full_ = true;
 }
 
-void TerminalHost::refresh(const pc::Adapter& adapter) {
+void TerminalHost::refresh(const pc::Screen& adapter) {
   adapter_ = &adapter;
   look_around(&adapter);
   const uint64_t now = now_ms();
@@ -83,7 +83,7 @@ void TerminalHost::refresh(const pc::Adapter& adapter) {
   if (now - last_draw_ms_ >= kProgressIntervalMs) draw(adapter, false, false);
 }
 
-void TerminalHost::pause(const pc::Adapter& adapter) {
+void TerminalHost::pause(const pc::Screen& adapter) {
   adapter_ = &adapter;
   look_around(&adapter);
   draw(adapter, false, true);
@@ -97,7 +97,7 @@ bool blank(const Frame& frame) {
 }
 }  // namespace
 
-void TerminalHost::draw(const pc::Adapter& adapter, bool force, bool even_blank) {
+void TerminalHost::draw(const pc::Screen& adapter, bool force, bool even_blank) {
   if (!session_->in_picture()) return;
   last_draw_ms_ = now_ms();
   const bool changed = capture(adapter, &frame_);

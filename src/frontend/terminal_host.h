@@ -27,9 +27,9 @@ class TerminalHost : public pc::Host {
 
   Graphics graphics() const { return graphics_; }
 
-  void mode_changed(const pc::Adapter& adapter) override;
-  void refresh(const pc::Adapter& adapter) override;
-  void pause(const pc::Adapter& adapter) override;
+  void mode_changed(const pc::Screen& adapter) override;
+  void refresh(const pc::Screen& adapter) override;
+  void pause(const pc::Screen& adapter) override;
   std::optional<uint8_t> poll_key() override;
   std::optional<uint8_t> wait_key() override;
   void tone(uint16_t hz, uint16_t ms) override;
@@ -39,10 +39,10 @@ class TerminalHost : public pc::Host {
  private:
   // Sends what changed (everything when `force`); a blank screen only when
   // `even_blank` (at a pause: a picture may be all one colour).
-  void draw(const pc::Adapter& adapter, bool force, bool even_blank);
+  void draw(const pc::Screen& adapter, bool force, bool even_blank);
   // Reads what input is there (waiting up to `timeout_ms`) into the key queue.
   void read_input(int timeout_ms);
-  void look_around(const pc::Adapter* adapter);
+  void look_around(const pc::Screen* adapter);
 
   Options options_;
   int input_fd_;
@@ -58,7 +58,7 @@ class TerminalHost : public pc::Host {
   uint64_t last_draw_ms_ = 0, last_input_ms_ = 0;
   std::optional<uint8_t> suspend_key_;
   bool need_full_ = true;
-  const pc::Adapter* adapter_ = nullptr;  // the machine's, for redraws on resize
+  const pc::Screen* adapter_ = nullptr;  // the machine's, for redraws on resize
   std::deque<uint8_t> keys_;
 };
 

@@ -10,7 +10,7 @@
 #include "frontend/program_output.h"
 #include "frontend/screenshot.h"
 #include "frontend/sdl_library.h"
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
@@ -198,7 +198,7 @@ void WindowHost::apply_windowed_size() {
   sdl().SetWindowPosition(window_, nx, ny);
 }
 
-void WindowHost::mode_changed(const pc::Adapter& adapter) {
+void WindowHost::mode_changed(const pc::Screen& adapter) {
   forward_signals();
   adapter_ = &adapter;
   capture(adapter, &frame_);
@@ -211,20 +211,20 @@ void WindowHost::mode_changed(const pc::Adapter& adapter) {
   update(adapter, true);
 }
 
-void WindowHost::refresh(const pc::Adapter& adapter) {
+void WindowHost::refresh(const pc::Screen& adapter) {
   forward_signals();
   handle_events(0);
   const uint64_t now = now_ms();
   if (now - last_present_ms_ >= kProgressIntervalMs) update(adapter, false);
 }
 
-void WindowHost::pause(const pc::Adapter& adapter) {
+void WindowHost::pause(const pc::Screen& adapter) {
   forward_signals();
   handle_events(0);
   update(adapter, false);
 }
 
-void WindowHost::update(const pc::Adapter& adapter, bool force) {
+void WindowHost::update(const pc::Screen& adapter, bool force) {
   adapter_ = &adapter;
   if (window_ == nullptr) return;
   const bool changed = capture(adapter, &frame_);

@@ -35,9 +35,9 @@ class WindowHost : public pc::Host {
   explicit WindowHost(const Options& options);
   ~WindowHost() override;
 
-  void mode_changed(const pc::Adapter& adapter) override;
-  void refresh(const pc::Adapter& adapter) override;
-  void pause(const pc::Adapter& adapter) override;
+  void mode_changed(const pc::Screen& adapter) override;
+  void refresh(const pc::Screen& adapter) override;
+  void pause(const pc::Screen& adapter) override;
   std::optional<uint8_t> poll_key() override;
   std::optional<uint8_t> wait_key() override;
   void tone(uint16_t hz, uint16_t ms) override;
@@ -81,7 +81,7 @@ class WindowHost : public pc::Host {
   void check_timers();
   // Draws the frame when it changed or `force`; presents at most every
   // `min_interval_ms` unless forced.
-  void update(const pc::Adapter& adapter, bool force);
+  void update(const pc::Screen& adapter, bool force);
   void draw();
   void forward_signals();
 
@@ -107,7 +107,7 @@ class WindowHost : public pc::Host {
   uint64_t note_until_ms_ = 0;
   bool cursor_visible_ = true;
   uint64_t last_motion_ms_ = 0;
-  const pc::Adapter* adapter_ = nullptr;  // the machine's, for screenshots
+  const pc::Screen* adapter_ = nullptr;  // the machine's, for screenshots
   std::deque<uint8_t> keys_;
   std::unique_ptr<Beeper> beeper_;
   StopSignals signals_{true};

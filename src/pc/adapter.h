@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "pc/card.h"
+#include "pc/screen.h"
 #include "pc/zero_pages.h"
 
 namespace pc {
@@ -39,7 +40,7 @@ namespace pc {
 // Video memory whose never-written pages are never touched.
 using VideoMemory = ZeroPageBuffer;
 
-class Adapter {
+class Adapter final : public Screen {
  public:
   explicit Adapter(Card card);
 
@@ -75,13 +76,13 @@ class Adapter {
   }
 
   // --- the current mode ----------------------------------------------------
-  bool graphics() const { return graphics_; }
-  uint16_t mode() const { return mode_; }      // 3, 13h or a VBE mode number
-  uint16_t width() const { return width_; }    // visible pixels per row
-  uint16_t height() const { return height_; }  // visible rows
+  // --- the current mode, as a Screen shows it (pc/screen.h) ----------------
+  bool graphics() const override { return graphics_; }
+  uint16_t mode() const override { return mode_; }
+  uint16_t width() const override { return width_; }
+  uint16_t height() const override { return height_; }
   uint16_t bytes_per_line() const { return bytes_per_line_; }
-  // Pixel aspect of the mode on a 4:3 monitor: 5:6 for 320x200 and 640x400.
-  void pixel_aspect(uint32_t* x, uint32_t* y) const;
+  void pixel_aspect(uint32_t* x, uint32_t* y) const override;
 
   // --- memory --------------------------------------------------------------
   // The bytes of video memory: the card's memory followed by the 64 KB
@@ -105,17 +106,12 @@ class Adapter {
   // A scratch 64 KB whose contents are ignored.
   uint8_t* scratch() { return scratch_.data(); }
 
-  const std::array<std::array<uint8_t, 3>, 256>& dac() const { return dac_; }
-  const std::array<uint8_t, 16>& palette_registers() const { return palette_; }
+  const std::array<std::array<uint8_t, 3>, 256>& dac() const override { return dac_; }
+  const std::array<uint8_t, 16>& palette_registers() const override { return palette_; }
 
-  // Row `y` (< height) of the visible screen: width() bytes. Points into
-  // video memory (row y starts at y x bytes_per_line), or at a black row
-  // when the row does not lie wholly inside video memory. Valid until the
-  // next mode set.
-  const uint8_t* screen_row(uint16_t y) const;
-  // The visible screen, row by row (width x height bytes). In text mode the
-  // character codes (80 x 25).
-  std::vector<uint8_t> visible_screen() const;
+  // Row y starts at y x bytes_per_line in video memory.
+  const uint8_t* screen_row(uint16_t y) const override;
+  std::vector<uint8_t> visible_screen() const override;
   // Changes with every BIOS call that can change what is shown.
   uint64_t generation() const { return generation_; }
 

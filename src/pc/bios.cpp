@@ -45,7 +45,7 @@ void load_dac_block(pc::Machine& machine, const REGS& r, uint16_t es) {
     }
     machine.adapter().set_dac(static_cast<uint8_t>(first), table, count);
   }
-  machine.palette_loaded();
+  pc::MachineCalls::palette_loaded(machine);
 }
 
 class VideoBios {
@@ -104,7 +104,7 @@ class VideoBios {
     log({});
     adapter_.set_bios_mode(mode, keep_memory);
     machine_.host().mode_changed(adapter_);
-    machine_.mode_set();
+    pc::MachineCalls::mode_set(machine_);
   }
 
   void set_palette_register() {
@@ -196,7 +196,7 @@ class VideoBios {
     }
     r_.x.ax = kVbeSuccess;
     machine_.host().mode_changed(adapter_);
-    machine_.mode_set();
+    pc::MachineCalls::mode_set(machine_);
   }
 
   void window_control() {
@@ -266,7 +266,7 @@ inline int answer(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* s
 // A call at which the clock is read: out of line, so that the others keep
 // no registers across the refresh.
 [[gnu::noinline]] int answer_after_refresh(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* seg) {
-  machine.refresh_if_due();
+  pc::MachineCalls::refresh_if_due(machine);
   return answer(machine, intno, in, out, seg);
 }
 
@@ -274,7 +274,7 @@ inline int answer(pc::Machine& machine, int intno, REGS* in, REGS* out, SREGS* s
 
 int int86x(int intno, REGS* in, REGS* out, SREGS* seg) {
   pc::Machine& machine = pc::Machine::current();
-  if (machine.count_call()) [[unlikely]]
+  if (pc::MachineCalls::count_call(machine)) [[unlikely]]
     return answer_after_refresh(machine, intno, in, out, seg);
   return answer(machine, intno, in, out, seg);
 }

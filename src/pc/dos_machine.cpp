@@ -46,7 +46,7 @@ void Dos::enter(BreakRule rule, const CallRecord& record) {
   ++calls_;
   if (calls_ == machine_.config().break_at_dos_call) machine_.request_stop();
   machine_.log(record);
-  machine_.tick();
+  MachineCalls::tick(machine_);
   if (rule == BreakRule::never || in_break_handler_ || !machine_.stop_requested()) return;
   if (rule == BreakRule::checked && break_check_ == 0) return;
   notice_break();
@@ -130,7 +130,7 @@ int Dos::change_directory(const char* path) {
 
 uint8_t Dos::key_without_echo() {
   enter(BreakRule::never, dos_call(0x0700));
-  machine_.pausing();
+  MachineCalls::pausing(machine_);
   // A stop request hands the program a carriage return at once, so that it
   // reaches its next DOS call, which notices the break.
   if (machine_.stop_requested()) return 13;
@@ -141,7 +141,7 @@ uint8_t Dos::key_without_echo() {
 
 void Dos::get_time(dos::time* now) {
   enter(BreakRule::checked, dos_call(0x2C00));
-  machine_.pausing();
+  MachineCalls::pausing(machine_);
   const dos::time t = clock_.next_tick();
   if (now != nullptr) *now = t;
 }
@@ -174,7 +174,7 @@ void Dos::nosound() {
 }
 
 void Dos::delay(uint16_t ms) {
-  machine_.tick();
+  MachineCalls::tick(machine_);
   if (sound_hz_ != 0) sound_ms_ += ms;
   clock_.wait(ms);
 }

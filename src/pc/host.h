@@ -11,7 +11,7 @@
 
 namespace pc {
 
-class Adapter;
+class Screen;
 
 // The machine's stop request as its host holds it: Ctrl-C, Ctrl-Break, a
 // closed window or a signal passed on become request(), which sets DOS's
@@ -38,12 +38,13 @@ class Host {
   virtual ~Host() = default;
 
   // The display changed mode (text or graphics): open, resize or close.
-  virtual void mode_changed(const Adapter& /*adapter*/) {}
+  // Each call shows the machine's screen, read only (pc/screen.h).
+  virtual void mode_changed(const Screen& /*screen*/) {}
   // A chance to show progress: the machine calls this at BIOS and DOS calls,
   // at most every few milliseconds of wall time, and always at a pause.
-  virtual void refresh(const Adapter& /*adapter*/) {}
+  virtual void refresh(const Screen& /*screen*/) {}
   // The program begins to wait: for a key, or a timed wait.
-  virtual void pause(const Adapter& /*adapter*/) {}
+  virtual void pause(const Screen& /*screen*/) {}
 
   // A key if one is waiting, without blocking.
   virtual std::optional<uint8_t> poll_key() = 0;

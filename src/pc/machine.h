@@ -118,6 +118,8 @@ class Machine {
   void log(CallRecord record);
   const std::vector<CallRecord>& call_log() const { return log_; }
 
+ private:
+  friend class MachineCalls;
   // Called by BIOS and DOS entry points: lets the host show progress
   // (rate-limited; while painting at a set pace, the pace shows it), and
   // tells it when the program begins to wait.
@@ -134,7 +136,6 @@ class Machine {
   void mode_set();
   void palette_loaded();
 
- private:
   MachineConfig config_;
   Host& host_;
   std::unique_ptr<Adapter> adapter_;
@@ -151,6 +152,20 @@ class Machine {
   uint32_t calls_to_clock_read_ = 1;
   // Inline, so that every BIOS, DOS and memory call reaches it without a call.
   inline static Machine* current_ = nullptr;
+};
+
+// The side of the machine that the BIOS and DOS entry points call as the
+// program calls them (bios.cpp, dos_machine.cpp): progress, pauses, mode
+// sets. Hosts and front ends have no reason to, so it is kept off Machine's
+// public face.
+class MachineCalls {
+ public:
+  static void tick(Machine& machine) { machine.tick(); }
+  static bool count_call(Machine& machine) { return machine.count_call(); }
+  static void refresh_if_due(Machine& machine) { machine.refresh_if_due(); }
+  static void pausing(Machine& machine) { machine.pausing(); }
+  static void mode_set(Machine& machine) { machine.mode_set(); }
+  static void palette_loaded(Machine& machine) { machine.palette_loaded(); }
 };
 
 }  // namespace pc

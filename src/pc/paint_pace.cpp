@@ -1,5 +1,6 @@
 #include "pc/paint_pace.h"
 
+#include "pc/adapter.h"
 #include "pc/dos_clock.h"
 #include "pc/host.h"
 #include "viewer/seam/far_memory.h"

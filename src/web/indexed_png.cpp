@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace web {
 
@@ -62,7 +62,7 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<uint8_t> encode_indexed_png(const pc::Adapter& adapter) {
+std::vector<uint8_t> encode_indexed_png(const pc::Screen& adapter) {
   if (!adapter.graphics()) return {};
   const uint32_t width = adapter.width(), height = adapter.height();
   std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

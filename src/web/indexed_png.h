@@ -8,12 +8,12 @@
 #include <vector>
 
 namespace pc {
-class Adapter;
+class Screen;
 }
 
 namespace web {
 
 // The PNG file's bytes; empty in text mode.
-std::vector<uint8_t> encode_indexed_png(const pc::Adapter& adapter);
+std::vector<uint8_t> encode_indexed_png(const pc::Screen& adapter);
 
 }  // namespace web

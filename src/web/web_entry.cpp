@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/adapter.h"
 #include "pc/machine.h"
 #include "viewer/driver/driver.h"
 #include "web/indexed_png.h"

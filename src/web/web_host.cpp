@@ -26,7 +26,7 @@ bool WebHost::forward_stop() {
   return stop().requested();
 }
 
-void WebHost::show(const pc::Adapter& adapter) {
+void WebHost::show(const pc::Screen& adapter) {
   if (!frontend::capture(adapter, &shown_)) return;
   page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x, shown_.aspect_y);
 }
@@ -39,12 +39,12 @@ void WebHost::make_room_to_wait() {
   ::operator delete(::operator new(kBlockBytes));
 }
 
-void WebHost::mode_changed(const pc::Adapter& adapter) { adapter_ = &adapter; }
+void WebHost::mode_changed(const pc::Screen& adapter) { adapter_ = &adapter; }
 
 // Showing the screen here would cost time and never reach the eye.
-void WebHost::refresh(const pc::Adapter&) {}
+void WebHost::refresh(const pc::Screen&) {}
 
-void WebHost::pause(const pc::Adapter& adapter) {
+void WebHost::pause(const pc::Screen& adapter) {
   show(adapter);
   forward_stop();
 }

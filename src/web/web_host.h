@@ -15,9 +15,9 @@ namespace web {
 
 class WebHost : public pc::Host {
  public:
-  void mode_changed(const pc::Adapter& adapter) override;
-  void refresh(const pc::Adapter& adapter) override;
-  void pause(const pc::Adapter& adapter) override;
+  void mode_changed(const pc::Screen& adapter) override;
+  void refresh(const pc::Screen& adapter) override;
+  void pause(const pc::Screen& adapter) override;
   std::optional<uint8_t> poll_key() override;
   std::optional<uint8_t> wait_key() override;
   void tone(uint16_t hz, uint16_t ms) override;
@@ -27,7 +27,7 @@ class WebHost : public pc::Host {
   // Sends the screen to the page when it differs from what the page shows.
   // The page draws only when the program hands control back, at its waits
   // and at its end, so the screen is sent then and not at every mode set.
-  void show(const pc::Adapter& adapter);
+  void show(const pc::Screen& adapter);
   // Writes a failure of the host to the page's text area, as a line,
   // without allocating (it may be that memory ran out).
   static void write_failure(std::string_view message);
@@ -42,7 +42,7 @@ class WebHost : public pc::Host {
   static void make_room_to_wait();
 
   frontend::Frame shown_;
-  const pc::Adapter* adapter_ = nullptr;  // from the first mode set on
+  const pc::Screen* adapter_ = nullptr;  // from the first mode set on
 };
 
 }  // namespace web

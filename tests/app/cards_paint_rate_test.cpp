@@ -11,9 +11,9 @@
 
 #include "app/paint_rate.h"
 #include "gifenc/gifenc.h"
-#include "pc/adapter.h"
 #include "pc/dos_machine.h"
 #include "pc/machine.h"
+#include "pc/screen.h"
 #include "support/harness.h"
 #include "support/test_host.h"
 #include "viewer/driver/driver.h"
@@ -36,13 +36,13 @@ struct RecordingHost : harness::TestHost {
   bool really_sleep = false;
   size_t stop_at_shown = 0;  // a stop request (Ctrl-C) at this many screens shown; 0: none
 
-  void refresh(const pc::Adapter& adapter) override {
+  void refresh(const pc::Screen& adapter) override {
     ++refreshes;
     if (!adapter.graphics()) return;
     shown.push_back({adapter.visible_screen(), adapter.dac()[1], machine->dos().clock().now_ms()});
     if (shown.size() == stop_at_shown) machine->request_stop();
   }
-  void pause(const pc::Adapter& adapter) override {
+  void pause(const pc::Screen& adapter) override {
     ++pauses;
     if (adapter.graphics()) paused.push_back(adapter.visible_screen());
   }

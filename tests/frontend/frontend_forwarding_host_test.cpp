@@ -9,6 +9,7 @@
 
 #include "app/fails_at_first_picture_host.h"
 #include "frontend/snapshot_host.h"
+#include "pc/adapter.h"
 #include "pc/machine.h"
 #include "support/test_host.h"
 #include "viewer/seam/regs.h"

@@ -304,9 +304,9 @@ class RecordingHost : public pc::Host {
   void write_stdout(const char* bytes, size_t count) override { output.append(bytes, count); }
   void sleep_ms(uint32_t ms) override { slept += ms; }
   void tone(uint16_t hz, uint16_t ms) override { tones += hz + ms; }
-  void mode_changed(const pc::Adapter&) override { ++modes; }
-  void refresh(const pc::Adapter&) override { ++refreshes; }
-  void pause(const pc::Adapter&) override { ++pauses; }
+  void mode_changed(const pc::Screen&) override { ++modes; }
+  void refresh(const pc::Screen&) override { ++refreshes; }
+  void pause(const pc::Screen&) override { ++pauses; }
   std::string output;
   uint32_t slept = 0, tones = 0;
   int modes = 0, refreshes = 0, pauses = 0;

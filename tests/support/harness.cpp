@@ -15,6 +15,7 @@
 #include "pc/adapter.h"
 #include "pc/dos_machine.h"
 #include "pc/heap.h"
+#include "pc/screen.h"
 #include "viewer/driver/driver.h"
 
 namespace harness {
@@ -31,7 +32,7 @@ class ScriptedHost : public pc::Host {
  public:
   ScriptedHost(const Scenario& scenario, Outcome& outcome) : scenario_(scenario), outcome_(outcome) {}
 
-  void pause(const pc::Adapter& adapter) override {
+  void pause(const pc::Screen& adapter) override {
     ++outcome_.pauses;
     if (scenario_.break_at_pause != 0 && outcome_.pauses == scenario_.break_at_pause) {
       stop().request();
@@ -52,7 +53,7 @@ class ScriptedHost : public pc::Host {
   void sleep_ms(uint32_t) override {}
 
  private:
-  void keep_frame(const pc::Adapter& adapter) {
+  void keep_frame(const pc::Screen& adapter) {
     if (!adapter.graphics()) return;
     Outcome::Frame frame;
     frame.mode = adapter.mode();

@@ -22,9 +22,9 @@ struct TestHost : pc::Host {
   uint64_t slept_ms = 0;
   int pauses = 0, refreshes = 0, key_waits = 0, mode_changes = 0;
 
-  void mode_changed(const pc::Adapter&) override { ++mode_changes; }
-  void refresh(const pc::Adapter&) override { ++refreshes; }
-  void pause(const pc::Adapter&) override { ++pauses; }
+  void mode_changed(const pc::Screen&) override { ++mode_changes; }
+  void refresh(const pc::Screen&) override { ++refreshes; }
+  void pause(const pc::Screen&) override { ++pauses; }
   std::optional<uint8_t> poll_key() override {
     if (keys.empty()) return std::nullopt;
     const uint8_t k = keys.front();
