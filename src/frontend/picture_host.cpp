@@ -1,13 +1,13 @@
 #include "frontend/picture_host.h"
 
-#include "pc/adapter.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
 PictureHost::PictureHost(std::unique_ptr<pc::Host> inner, std::string path)
     : ForwardingHost(std::move(inner)), path_(std::move(path)) {}
 
-void PictureHost::pause(const pc::Adapter& adapter) {
+void PictureHost::pause(const pc::Screen& adapter) {
   if (!taken_ && adapter.graphics()) {
     taken_ = true;
     mode_ = adapter.mode();

@@ -17,7 +17,7 @@ class PictureHost : public ForwardingHost {
  public:
   PictureHost(std::unique_ptr<pc::Host> inner, std::string path);
 
-  void pause(const pc::Adapter& adapter) override;
+  void pause(const pc::Screen& adapter) override;
 
   // Whether a graphics screen was met, and what saving it gave.
   bool taken() const { return taken_; }

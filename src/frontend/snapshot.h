@@ -51,7 +51,7 @@ struct PictureWrite {
 
 // Writes the picture as `path`, in the same way: a fresh hidden temporary
 // file in its folder, renamed to `path` only where nothing has that name.
-PictureWrite write_png_picture(const pc::Adapter& adapter, const std::string& path);
+PictureWrite write_png_picture(const pc::Screen& adapter, const std::string& path);
 
 // A hash of what the screen shows: mode, geometry, DAC and visible pixels.
 uint64_t shown_screen_hash(const pc::Screen& adapter);
