@@ -30,6 +30,7 @@
 #include "pc/card.h"
 #include "pc/machine.h"
 #include "speed_corpus/speed_corpus.h"
+#include "support/giflib_reference.h"
 #include "support/test_host.h"
 #include "viewer/driver/driver.h"
 #include "viewer/gif/gif.h"
@@ -141,28 +142,15 @@ void run_ours(benchmark::State& state, size_t which, Display display, bool fast)
 
 void run_giflib(benchmark::State& state, size_t which) {
   const BenchFile& f = files().all[which];
-  struct Reader {
-    const gifenc::Bytes* data;
-    size_t at;
-  };
-  auto read = [](GifFileType* gif, GifByteType* out, int n) -> int {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const size_t k = std::min<size_t>(static_cast<size_t>(n), r->data->size() - r->at);
-    std::memcpy(out, r->data->data() + r->at, k);
-    r->at += k;
-    return static_cast<int>(k);
-  };
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    Reader reader{&f.bytes, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, read, &error);
-    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+    const giflib_reference::Slurped slurped(f.bytes);
+    if (!slurped.ok()) {
       state.SkipWithError("giflib failed");
       break;
     }
-    benchmark::DoNotOptimize(gif->SavedImages[gif->ImageCount - 1].RasterBits[0]);
-    DGifCloseFile(gif, &error);
+    const GifFileType& gif = slurped.gif();
+    benchmark::DoNotOptimize(gif.SavedImages[gif.ImageCount - 1].RasterBits[0]);
   }
   record(key(f, "giflib"), std::chrono::steady_clock::now() - start, state.iterations());
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.pixels));

@@ -17,12 +17,15 @@
 #include "gifenc/gifenc.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/machine_setups.h"
 #include "support/test_host.h"
 #include "viewer/driver/driver.h"
 #include "viewer/gif/gif.h"
 #include "viewer/video/video.h"
 
 namespace {
+
+using test_setups::card_with_granularity;
 
 // A photo-like 1024 x 768 picture with a 256-colour table, written once.
 struct BenchFile {
@@ -51,15 +54,6 @@ const BenchFile& bench_file() {
   return file;
 }
 constexpr int64_t kPixels = 1024 * 768;
-
-pc::Card card_with_granularity(uint16_t kb) {
-  pc::Card card = pc::default_vesa_card();
-  for (auto& [mode, record] : card.mode_records) {
-    record[4] = static_cast<uint8_t>(kb);
-    record[5] = static_cast<uint8_t>(kb >> 8);
-  }
-  return card;
-}
 
 void run_program(benchmark::State& state, pc::Card card, uint16_t want_mode) {
   const BenchFile& file = bench_file();

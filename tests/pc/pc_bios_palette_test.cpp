@@ -171,7 +171,7 @@ TEST(BiosCallLog, UnknownFunctionsAreLoggedAndLeaveTheRegisters) {
 
 TEST(BiosCallLog, NothingIsKeptWhenLoggingIsOff) {
   harness::TestHost host;
-  pc::MachineConfig config = pc_video_test::config_for(pc::default_vesa_card());
+  pc::MachineConfig config = test_setups::logging_config(pc::default_vesa_card());
   config.log_calls = false;
   pc::Machine machine(config, host);
   REGS r{};
@@ -196,7 +196,7 @@ struct CallsOutcome {
 
 CallsOutcome window_and_palette_calls(pc::Card card, bool log_calls) {
   harness::TestHost host;
-  pc::MachineConfig config = pc_video_test::config_for(std::move(card));
+  pc::MachineConfig config = test_setups::logging_config(std::move(card));
   config.log_calls = log_calls;
   pc::Machine machine(config, host);
   CallsOutcome outcome;

@@ -3,14 +3,13 @@
 // starts it, and giflib as the reference decoder for well-formed files.
 #pragma once
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gifenc/gifenc.h"
+#include "support/giflib_reference.h"
 #include "viewer/driver/driver.h"
 #include "viewer/gif/gif_internal.h"
 #include "viewer/lzw/lzw.h"
@@ -84,31 +83,15 @@ struct GiflibResult {
 };
 
 inline GiflibResult giflib_decode(const Bytes& file) {
-  struct Reader {
-    const Bytes* data;
-    size_t at;
-  } reader{&file, 0};
-  auto read = [](GifFileType* gif, GifByteType* out, int n) -> int {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const size_t k = std::min<size_t>(static_cast<size_t>(n), r->data->size() - r->at);
-    std::memcpy(out, r->data->data() + r->at, k);
-    r->at += k;
-    return static_cast<int>(k);
-  };
+  const giflib_reference::Slurped slurped(file);
   GiflibResult result;
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, read, &error);
-  if (gif == nullptr) {
-    result.error = GifErrorString(error);
+  if (!slurped.ok()) {
+    result.error = slurped.error();
     return result;
   }
-  if (DGifSlurp(gif) != GIF_OK) {
-    result.error = GifErrorString(gif->Error);
-    DGifCloseFile(gif, &error);
-    return result;
-  }
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& s = gif->SavedImages[i];
+  const GifFileType& gif = slurped.gif();
+  for (int i = 0; i < gif.ImageCount; ++i) {
+    const SavedImage& s = gif.SavedImages[i];
     GiflibImage image;
     image.left = static_cast<uint16_t>(s.ImageDesc.Left);
     image.top = static_cast<uint16_t>(s.ImageDesc.Top);
@@ -123,7 +106,6 @@ inline GiflibResult giflib_decode(const Bytes& file) {
     result.images.push_back(std::move(image));
   }
   result.ok = true;
-  DGifCloseFile(gif, &error);
   return result;
 }
 

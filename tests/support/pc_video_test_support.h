@@ -12,18 +12,11 @@
 #include "pc/card.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "support/machine_setups.h"
 #include "support/test_host.h"
 #include "viewer/seam/regs.h"
 
 namespace pc_video_test {
-
-inline pc::MachineConfig config_for(pc::Card card) {
-  pc::MachineConfig config;
-  config.card = std::move(card);
-  config.virtual_clock = true;
-  config.log_calls = true;
-  return config;
-}
 
 // A card whose only mode, 120h, has the given record.
 inline pc::Card card_with_record(const pc::VbeRecord& record, uint32_t memory_bytes = 4u << 20) {
@@ -35,7 +28,8 @@ inline pc::Card card_with_record(const pc::VbeRecord& record, uint32_t memory_by
 }
 
 struct Bios {
-  explicit Bios(pc::Card card = pc::default_vesa_card()) : machine(config_for(std::move(card)), host) {}
+  explicit Bios(pc::Card card = pc::default_vesa_card())
+      : machine(test_setups::logging_config(std::move(card)), host) {}
 
   pc::Adapter& adapter() { return machine.adapter(); }
 

@@ -11,22 +11,16 @@
 #include "pc/adapter.h"
 #include "pc/card.h"
 #include "pc/machine.h"
+#include "support/machine_setups.h"
 #include "support/test_host.h"
 #include "viewer/driver/driver.h"
 
 namespace video_test {
 
-inline pc::MachineConfig logging_config(pc::Card card) {
-  pc::MachineConfig config;
-  config.card = std::move(card);
-  config.virtual_clock = true;
-  config.log_calls = true;
-  return config;
-}
-
 class TestMachine {
  public:
-  explicit TestMachine(pc::Card card = pc::default_vesa_card()) : machine_(logging_config(std::move(card)), host_) {
+  explicit TestMachine(pc::Card card = pc::default_vesa_card())
+      : machine_(test_setups::logging_config(std::move(card)), host_) {
     reset_program_state();
   }
   ~TestMachine() { reset_program_state(); }

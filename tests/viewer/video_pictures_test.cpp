@@ -1,7 +1,6 @@
 // Whole pictures through the program on the emulated PC: the screen and the
 // DAC at the pause after each file, against what giflib decodes from the
 // same file, placed as the mode shows it.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,9 +8,13 @@
 #include <vector>
 
 #include "gifenc/gifenc.h"
+#include "support/giflib_reference.h"
 #include "support/harness.h"
+#include "support/machine_setups.h"
 
 namespace {
+
+using test_setups::card_with_granularity;
 
 using gifenc::Bytes;
 using harness::Outcome;
@@ -31,18 +34,6 @@ struct RefPicture {
   std::vector<RefImage> images;
 };
 
-struct MemoryReader {
-  const Bytes* bytes;
-  size_t at = 0;
-};
-int read_memory(GifFileType* gif, GifByteType* into, int count) {
-  auto* reader = static_cast<MemoryReader*>(gif->UserData);
-  const size_t n = std::min<size_t>(static_cast<size_t>(count), reader->bytes->size() - reader->at);
-  std::memcpy(into, reader->bytes->data() + reader->at, n);
-  reader->at += n;
-  return static_cast<int>(n);
-}
-
 Bytes table_bytes(const ColorMapObject* map) {
   Bytes rgb;
   for (int i = 0; i < map->ColorCount; ++i) {
@@ -54,24 +45,21 @@ Bytes table_bytes(const ColorMapObject* map) {
 }
 
 RefPicture giflib_decode(const Bytes& file) {
-  MemoryReader reader{&file};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&reader, read_memory, &error);
-  EXPECT_NE(gif, nullptr) << "giflib error " << error;
+  const giflib_reference::Slurped slurped(file);
+  EXPECT_TRUE(slurped.ok()) << "giflib error " << slurped.error();
   RefPicture picture{};
-  if (gif == nullptr) return picture;
-  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << "giflib error " << gif->Error;
-  picture.width = gif->SWidth;
-  picture.height = gif->SHeight;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& saved = gif->SavedImages[i];
+  if (!slurped.ok()) return picture;
+  const GifFileType& gif = slurped.gif();
+  picture.width = gif.SWidth;
+  picture.height = gif.SHeight;
+  for (int i = 0; i < gif.ImageCount; ++i) {
+    const SavedImage& saved = gif.SavedImages[i];
     const GifImageDesc& d = saved.ImageDesc;
     RefImage image{d.Left, d.Top, d.Width, d.Height, d.Interlace, {}, {}};
     image.pixels.assign(saved.RasterBits, saved.RasterBits + size_t(d.Width) * d.Height);
-    image.rgb = table_bytes(d.ColorMap ? d.ColorMap : gif->SColorMap);
+    image.rgb = table_bytes(d.ColorMap ? d.ColorMap : gif.SColorMap);
     picture.images.push_back(std::move(image));
   }
-  DGifCloseFile(gif, &error);
   return picture;
 }
 
@@ -105,16 +93,6 @@ Outcome show_file(const Bytes& file, pc::Card card) {
   EXPECT_TRUE(o.exited) << o.crash;
   EXPECT_EQ(o.status, 0) << o.output;
   return o;
-}
-
-// The default card with every mode's window granularity set to `kb`.
-pc::Card card_with_granularity(uint16_t kb) {
-  pc::Card card = pc::default_vesa_card();
-  for (auto& [mode, record] : card.mode_records) {
-    record[4] = static_cast<uint8_t>(kb);
-    record[5] = static_cast<uint8_t>(kb >> 8);
-  }
-  return card;
 }
 
 gifenc::Picture picture_of(uint16_t width, uint16_t height, std::vector<gifenc::Image> images, uint64_t seed = 1) {
