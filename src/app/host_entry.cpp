@@ -73,6 +73,10 @@ int run_host(int argc, char** argv) {
   }
   if (!options.batch_dir.empty()) return run_batch(options);
 
+  // Said before the run, so that it stands above the pictures' messages.
+  for (const std::string& line : options.not_shown) std::fprintf(stderr, "%s\n", line.c_str());
+  if (options.nothing_to_show) return 1;
+
   std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
   if (!host && options.front_end.display == frontend::Display::automatic) {
     // Nothing to show pictures on: a run that never shows one (the usage
@@ -125,7 +129,7 @@ int run_host(int argc, char** argv) {
   }
   const bool host_failed =
       (snapshots != nullptr && snapshots->snapshots_failed() > 0) || frontend::program_output_error() != 0;
-  if (host_failed && status == 0) status = 1;
+  if ((host_failed || !options.not_shown.empty()) && status == 0) status = 1;
   if (const int signal_number = frontend::StopSignals::ending_signal()) status = 128 + signal_number;
   return status;
 }

@@ -1,11 +1,6 @@
 #include "app/options.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <optional>
 
 namespace vistaro {
@@ -151,18 +146,6 @@ bool looks_like_option(const std::string& arg) {
   return arg == "--" || arg == "-h" || (arg.size() >= 3 && arg.compare(0, 2, "--") == 0);
 }
 
-bool is_roll_option(const std::string& arg) { return strcasecmp(arg.c_str(), "/r") == 0; }
-
-bool is_host_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool is_host_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The first letter from D: on that no drive of `config` takes.
 char free_drive_letter(const pc::MachineConfig& config) {
   for (char letter = 'D'; letter < 'Z'; ++letter)
@@ -170,50 +153,14 @@ char free_drive_letter(const pc::MachineConfig& config) {
   return 'Z';
 }
 
-// Several host files: a drive whose root holds exactly them, in the order
-// given, and a file specification that matches every one.
-void show_files(const std::vector<std::string>& files, const std::optional<std::string>& roll, HostOptions* options) {
-  std::vector<std::string> paths;
-  for (const auto& file : files) {
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(file, ec);
-    paths.push_back(ec ? file : absolute.string());
-  }
-  const char letter = free_drive_letter(options->machine);
-  options->machine.file_drives[letter] = std::move(paths);
-  options->dos_args = {std::string(1, letter) + ":\\*.*"};
-  if (roll) options->dos_args.push_back(*roll);
-}
-
-// A host directory: its GIF files, as the file specification DIR\*.GIF
-// matches them.
-void show_directory(std::string dir, const std::optional<std::string>& roll, HostOptions* options) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::string filespec = dir;
-  std::replace(filespec.begin(), filespec.end(), '/', '\\');
-  if (filespec.back() != '\\') filespec += '\\';
-  filespec += "*.GIF";
-  options->dos_args = {filespec};
-  if (roll) options->dos_args.push_back(*roll);
-}
-
 // The DOS command line of the arguments that are not machine options.
 void build_dos_command(const std::vector<std::string>& arguments, HostOptions* options) {
-  std::vector<std::string> files = arguments;
-  std::optional<std::string> roll;
-  if (!files.empty() && is_roll_option(files.back())) {
-    roll = files.back();
-    files.pop_back();
-  }
-  if (files.size() >= 2 && std::all_of(files.begin(), files.end(), is_host_file)) {
-    show_files(files, roll, options);
-  } else if (files.size() == 1 && is_host_directory(files.front())) {
-    show_directory(files.front(), roll, options);
-  } else {
-    // One file specification (and whatever follows it), as typed.
-    options->dos_args = arguments;
-    if (!options->dos_args.empty()) options->dos_args[0] = dos_file_specification(options->dos_args[0]);
-  }
+  const char letter = free_drive_letter(options->machine);
+  ShellForm form = shell_form(arguments, options->machine, letter);
+  if (!form.files.empty()) options->machine.file_drives[letter] = std::move(form.files);
+  options->dos_args = std::move(form.dos_args);
+  options->not_shown = std::move(form.not_shown);
+  options->nothing_to_show = form.nothing_to_show;
 }
 
 // --batch=OUT: the arguments are files and folders, and each run is headless.
@@ -241,14 +188,6 @@ bool take_batch_inputs(const std::vector<std::string>& arguments, const ParseSta
 }
 
 }  // namespace
-
-std::string dos_file_specification(const std::string& host_argument) {
-  if (host_argument.find('/', 1) == std::string::npos) return host_argument;
-  std::string dos_path = host_argument;
-  for (char& c : dos_path)
-    if (c == '/') c = '\\';
-  return dos_path;
-}
 
 std::vector<std::string> split_dos_command_line(const std::string& command_line) {
   std::vector<std::string> args;
@@ -347,10 +286,12 @@ const char* host_help_text() {
          "  vistaro 'pics/*.gif'\n"
          "A host path becomes a DOS path: drive C: is the host's root, the current\n"
          "directory is the host's, and '/' in the first argument becomes '\\'.\n"
-         "Two or more files that exist (an unquoted pics/*.gif, or a file manager's\n"
-         "choice) are shown in the order given, as one run, from a drive of their own\n"
-         "(D:) whose root holds just those files. A directory shows the GIF files in\n"
-         "it, as a quoted 'DIR/*.gif' does.\n"
+         "Two or more arguments (an unquoted pics/*.gif, a file manager's choice, any\n"
+         "mix of files, folders and quoted wild cards, /r anywhere) are shown in the\n"
+         "order given, as one run, from a drive of their own (D:) whose root holds\n"
+         "just those files; each one that gives nothing to show is named on standard\n"
+         "error, and the status is then 1. A directory shows the GIF files in it, as\n"
+         "a quoted 'DIR/*.gif' does.\n"
          "\n"
          "Machine options may come before or after the file arguments; one with a\n"
          "value takes it as --name=VALUE or --name VALUE.\n"

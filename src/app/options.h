@@ -9,6 +9,7 @@
 
 #include "app/card_choice.h"
 #include "app/paint_rate.h"
+#include "app/shell_arguments.h"
 #include "frontend/front_end.h"
 #include "pc/machine.h"
 
@@ -28,6 +29,10 @@ struct HostOptions {
   CardChoice card;           // made into machine.card at the end of the parse
   pc::MachineConfig machine;
   std::vector<std::string> dos_args;  // the program's arguments after its name
+  // A line for standard error per file argument that is not shown; the run
+  // then ends with a status of at least 1.
+  std::vector<std::string> not_shown;
+  bool nothing_to_show = false;  // file arguments were given and none can be shown: no run
 };
 
 // Reads `args` (without the host program's name). On an option that cannot
@@ -35,10 +40,6 @@ struct HostOptions {
 // Looks at the host file system to tell several files and a directory from
 // a file specification.
 bool parse_host_options(const std::vector<std::string>& args, HostOptions* options, std::string* error);
-
-// The host's first argument as a DOS path: when a "/" stands anywhere after
-// the first character, every "/" becomes "\"; a lone "/r" stays as typed.
-std::string dos_file_specification(const std::string& host_argument);
 
 // A DOS command tail split into arguments as the DOS C run time splits it:
 // blanks and tabs separate, double quotes group (and are removed).

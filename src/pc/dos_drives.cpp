@@ -194,6 +194,19 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
   return std::nullopt;
 }
 
+std::vector<std::string> Drives::files_matching(std::string_view filespec) {
+  char letter = 0;
+  DosDir dir;
+  std::string name;
+  if (!resolve_parent(filespec, &letter, &dir, &name)) return {};
+  const auto list = listing(letter, dir);
+  if (list == nullptr) return {};
+  std::vector<std::string> paths;
+  for (const DirEntry* entry : list->ordinary_files_matching(dosname::Pattern(name)))
+    paths.push_back(entry_path(letter, dir, *entry));
+  return paths;
+}
+
 std::optional<DirEntry> Drives::start_step(const std::string& folder, std::string_view name) const {
   const auto it = start_steps_.find(folder);
   if (it == start_steps_.end()) return std::nullopt;

@@ -69,6 +69,10 @@ class Drives {
   // step of the start folder, is still found. Nothing when it is not there.
   // Ends the run through fail_host when the host runs out of descriptors or memory.
   std::optional<DirEntry> lookup(char letter, const DosDir& dir, std::string_view name);
+  // The host paths of the ordinary files that a search for `filespec` with
+  // attribute 0 finds, in the order it finds them; empty when none.
+  std::vector<std::string> files_matching(std::string_view filespec);
+
   // The errno value of the last look-up that found a folder it could not
   // read (0: none since clear_blocked()), and that folder.
   int blocked_error() const { return blocked_error_; }

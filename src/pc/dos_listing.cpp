@@ -128,6 +128,14 @@ const DirEntry* Listing::find(std::string_view component) const {
   return nullptr;
 }
 
+std::vector<const DirEntry*> Listing::ordinary_files_matching(const dosname::Pattern& pattern) const {
+  std::vector<const DirEntry*> found;
+  for (const DirEntry& entry : entries_)
+    if (entry.kind == DirEntry::Kind::file && !entry.hidden && pattern.matches(entry.dos, entry.host))
+      found.push_back(&entry);
+  return found;
+}
+
 bool ListingCache::holds(const std::string& host_dir) const {
   return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.host_dir == host_dir; });
 }

@@ -43,6 +43,9 @@ class Listing {
   // The entry that `component` names: the exact host name, else the 8.3 name
   // (case-blind), else the host name case-blind (the first in sorted order).
   const DirEntry* find(std::string_view component) const;
+  // The entries that a search with attribute 0 walks to for `pattern`:
+  // ordinary files, not hidden, in this listing's order.
+  std::vector<const DirEntry*> ordinary_files_matching(const dosname::Pattern& pattern) const;
 
  private:
   // Gives the entries their DOS names and builds the look-ups.

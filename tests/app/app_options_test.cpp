@@ -86,10 +86,12 @@ TEST(HostOptions, EveryFormOfAnOptionMeansTheSame) {
       {{"--help"}, frontend::Display::automatic, "", true, {}},
       {{"a.gif", "-h"}, frontend::Display::automatic, "", true, {"a.gif"}},
       {{"--", "-h"}, frontend::Display::automatic, "", false, {"-h"}},
-      {{"--", "a.gif", "--display=none"}, frontend::Display::automatic, "", false, {"a.gif", "--display=none"}},
-      {{"a.gif", "--", "--help"}, frontend::Display::automatic, "", false, {"a.gif", "--help"}},
-      {{"-r", "a.gif"}, frontend::Display::automatic, "", false, {"-r", "a.gif"}},  // one dash: the program's
-      {{"*.GIF", "-r"}, frontend::Display::automatic, "", false, {"*.GIF", "-r"}},
+      {{"--", "--display=none"}, frontend::Display::automatic, "", false, {"--display=none"}},
+      {{"/r", "--", "--help"}, frontend::Display::automatic, "", false, {"--help", "/r"}},
+      {{"-r"}, frontend::Display::automatic, "", false, {"-r"}},  // one dash: the program's
+      {{"*.GIF", "/R"}, frontend::Display::automatic, "", false, {"*.GIF", "/R"}},
+      {{"/r", "*.GIF"}, frontend::Display::automatic, "", false, {"*.GIF", "/r"}},  // the switch wherever it stands
+      {{"/r"}, frontend::Display::automatic, "", false, {"/r"}},                    // alone: the file specification
       {{"-"}, frontend::Display::automatic, "", false, {"-"}},
   };
   for (const auto& c : cases) {
@@ -189,10 +191,13 @@ TEST(HostOptions, SeveralFilesADirectoryOrOneFileSpecification) {
       {{a, b}, {a, b}, {"D:\\*.*"}},
       {{b, a, "/R"}, {b, a}, {"D:\\*.*", "/R"}},  // the order given, /r of either case last
       {{a, a}, {a, a}, {"D:\\*.*"}},
-      {{a, "/r", b}, {}, {dos(a), "/r", b}},                        // /r not last
-      {{a, d + "/missing.gif"}, {}, {dos(a), d + "/missing.gif"}},  // not every one a file
-      {{a, pics}, {}, {dos(a), pics}},                              // a folder is not a file
-      {{a}, {}, {dos(a)}},                                          // one file: a file specification
+      {{a, "/r", b}, {a, b}, {"D:\\*.*", "/r"}},  // /r wherever it stands
+      {{"/R", a, b}, {a, b}, {"D:\\*.*", "/R"}},
+      {{a, pics}, {a, b}, {"D:\\*.*"}},  // a folder gives its GIF files
+      {{pics, pics + "/B photo.GIF"}, {b, b}, {"D:\\*.*"}},
+      {{a, d + "/*.GIF", "/r"}, {a, a}, {"D:\\*.*", "/r"}},  // a wild card its matches, as the program finds them
+      {{a, d + "/PICS/b*.gif"}, {a, b}, {"D:\\*.*"}},        // case-blind, as the program looks names up
+      {{a}, {}, {dos(a)}},                                   // one file: a file specification
       {{a, "/r"}, {}, {dos(a), "/r"}},
       {{pics}, {}, {dos(pics) + "\\*.GIF"}},
       {{pics + "/", "/r"}, {}, {dos(pics) + "\\*.GIF", "/r"}},
@@ -203,6 +208,7 @@ TEST(HostOptions, SeveralFilesADirectoryOrOneFileSpecification) {
     const HostOptions o = parse_ok(c.args);
     const std::string where = ::testing::PrintToString(c.args);
     EXPECT_EQ(o.dos_args, c.dos_args) << where;
+    EXPECT_EQ(o.not_shown, std::vector<std::string>{}) << where;
     if (c.files.empty()) {
       EXPECT_TRUE(o.machine.file_drives.empty()) << where;
     } else {
@@ -226,3 +232,60 @@ TEST(HostOptions, RelativeFilesReachTheDriveAsAbsolutePaths) {
 }
 
 }  // namespace
+
+// Two or more names: each that cannot be shown is named on a line of its
+// own with the reason, the others are shown; when none can be, nothing runs.
+TEST(HostOptions, EveryNameThatCannotBeShownIsNamedWithWhy) {
+  harness::TempDir dir;
+  const std::string a = dir.write("a.gif", harness::empty_gif());
+  const std::string fifo = dir.fifo("pipe.gif");
+  const std::string empty = dir.mkdir("empty");
+  dir.write("empty/notes.txt", "no");
+  const std::string missing = dir.at("typo.gif");
+  const std::string control = dir.at("no\x1b]2;PWN\a.gif");
+  using Args = std::vector<std::string>;
+  const struct {
+    Args args;
+    Args files;
+    Args not_shown;
+  } cases[] = {
+      {{a, missing, a}, {a, a}, {"vistaro: not shown: " + missing + ": No such file or directory"}},
+      {{missing, a}, {a}, {"vistaro: not shown: " + missing + ": No such file or directory"}},
+      {{a, fifo}, {a}, {"vistaro: not shown: " + fifo + ": a FIFO, not a file"}},
+      {{a, "/dev/zero"}, {a}, {"vistaro: not shown: /dev/zero: a device, not a file"}},
+      {{a, empty}, {a}, {"vistaro: not shown: " + empty + ": the folder holds no GIF file"}},
+      {{a, dir.at("z*.gif")}, {a}, {"vistaro: not shown: " + dir.at("z*.gif") + ": no file matches it"}},
+      {{a, a + "/x.gif"}, {a}, {"vistaro: not shown: " + a + "/x.gif: Not a directory"}},
+      {{a, "-r"}, {a}, {"vistaro: not shown: -r: No such file or directory"}},  // not the switch
+      {{a, control}, {a}, {"vistaro: not shown: " + dir.at("no\\e]2;PWN\\x07.gif") + ": No such file or directory"}},
+      {{missing, fifo},
+       {},
+       {"vistaro: not shown: " + missing + ": No such file or directory",
+        "vistaro: not shown: " + fifo + ": a FIFO, not a file"}},
+      {{fifo}, {}, {"vistaro: not shown: " + fifo + ": a FIFO, not a file"}},  // alone too: it exists
+      {{"/dev/null", "/r"}, {}, {"vistaro: not shown: /dev/null: a device, not a file"}},
+  };
+  for (const auto& c : cases) {
+    const HostOptions o = parse_ok(c.args);
+    const std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.not_shown, c.not_shown) << where;
+    EXPECT_EQ(o.nothing_to_show, c.files.empty()) << where;
+    if (c.files.empty()) {
+      EXPECT_TRUE(o.machine.file_drives.empty()) << where;
+      EXPECT_TRUE(o.dos_args.empty()) << where;
+    } else {
+      ASSERT_EQ(o.machine.file_drives.count('D'), 1u) << where;
+      EXPECT_EQ(o.machine.file_drives.at('D'), c.files) << where;
+      EXPECT_EQ(o.dos_args, Args{"D:\\*.*"}) << where;
+    }
+  }
+}
+
+// One name that is missing, or a file, still goes to the program as typed,
+// whose own message then says that nothing matched.
+TEST(HostOptions, OneMissingNameIsTheProgramsToReport) {
+  const HostOptions o = parse_ok({"/no/such/typo.gif", "/r"});
+  EXPECT_EQ(o.dos_args, (std::vector<std::string>{"\\no\\such\\typo.gif", "/r"}));
+  EXPECT_TRUE(o.not_shown.empty());
+  EXPECT_FALSE(o.nothing_to_show);
+}

@@ -251,6 +251,13 @@ std::vector<std::vector<std::string>> index_rows(const std::string& path) {
   return rows;
 }
 
+// The host path column of the index's picture lines, in order.
+std::vector<std::string> host_paths(const std::string& index) {
+  std::vector<std::string> paths;
+  for (const auto& row : index_rows(index)) paths.push_back(row.size() > 2 ? row[2] : "?");
+  return paths;
+}
+
 // Width x height of a PNG from its IHDR chunk (bytes 16-23, big-endian).
 std::string png_size(const std::string& path) {
   const std::string bytes = read_file(path);
@@ -469,6 +476,50 @@ const Row kRows[] = {
                                     }});
        EXPECT_EQ(o.status, 255);
        EXPECT_TRUE(has(o.err, pics)) << o.err;
+     }},
+    {"ANameAmongSeveralThatCannotBeShownIsNamedAndTheStatusIs1",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif", "sunset.gif"});
+       ASSERT_EQ(mkfifo(scene.at("pics/pipe.gif").c_str(), 0644), 0);
+       const Outcome o = scene.run(
+           {.args = headless({"--snapshot=S", "plasma.gif", "typo.gif", "pipe.gif", "sunset.gif", "/dev/zero"}),
+            .dir = pics});
+       ASSERT_TRUE(o.finished) << "still running";
+       EXPECT_EQ(o.status, 1) << o.err;
+       EXPECT_TRUE(has(o.err, "vistaro: not shown: typo.gif: " + strerror_text(ENOENT) + "\n")) << o.err;
+       EXPECT_TRUE(has(o.err, "vistaro: not shown: pipe.gif: a FIFO, not a file\n")) << o.err;
+       EXPECT_TRUE(has(o.err, "vistaro: not shown: /dev/zero: a device, not a file\n")) << o.err;
+       EXPECT_EQ(host_paths(scene.at("pics/S/index.tsv")),
+                 (std::vector<std::string>{pics + "/plasma.gif", pics + "/sunset.gif"}));
+     }},
+    {"EveryMixOfFilesFoldersAndTheSwitchShowsWhatItNames",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif", "wheel.gif"});
+       scene.pictures("pics/sub");
+       const Outcome mixed = scene.run({.args = headless({"--snapshot=S", "sub", "sub/wheel.gif"}), .dir = pics});
+       EXPECT_EQ(mixed.status, 0) << mixed.err;
+       std::vector<std::string> expected;
+       for (const auto& name : kSamples) expected.push_back(pics + "/sub/" + name);
+       expected.push_back(pics + "/sub/wheel.gif");
+       EXPECT_EQ(host_paths(scene.at("pics/S/index.tsv")), expected);
+
+       const Outcome rolled =
+           scene.run({.args = headless({"--snapshot=R", "plasma.gif", "/r", "wheel.gif"}), .dir = pics});
+       ASSERT_TRUE(rolled.finished) << "still running";
+       EXPECT_EQ(rolled.status, 0) << rolled.err;
+       EXPECT_TRUE(has(rolled.out, "**** User Break! ****")) << "the rolling demo, ended after a round: " << rolled.out;
+       EXPECT_EQ(host_paths(scene.at("pics/R/index.tsv")),
+                 (std::vector<std::string>{pics + "/plasma.gif", pics + "/wheel.gif"}));
+     }},
+    {"AFifoGivenAloneIsSaidToBeOneNotUnmatched",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       ASSERT_EQ(mkfifo(scene.at("pics/pipe.gif").c_str(), 0644), 0);
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "pipe.gif"}), .dir = pics});
+       ASSERT_TRUE(o.finished) << "still running";
+       EXPECT_EQ(o.status, 1) << o.err;
+       EXPECT_TRUE(has(o.err, "vistaro: not shown: pipe.gif: a FIFO, not a file\n")) << o.err;
+       EXPECT_FALSE(has(o.out, "No file(s) matching")) << o.out;
      }},
     {"FewFileDescriptorsAreNamedNotBlamedOnThePattern",
      [](const Scene& scene) {

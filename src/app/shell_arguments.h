@@ -1,0 +1,36 @@
+// The file arguments of the host command line, in the forms a shell or a
+// file manager gives them: one file specification (as typed) or one folder
+// for the program to search, or a list of files, folders and file
+// specifications shown in one run from a drive that holds just those files.
+// An argument that cannot be shown is named, with the reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace vistaro {
+
+struct ShellForm {
+  std::vector<std::string> dos_args;   // the program's arguments after its name
+  std::vector<std::string> files;      // the host files of the drive of files; empty: no such drive
+  std::vector<std::string> not_shown;  // a line for standard error for each argument not shown
+  bool nothing_to_show = false;        // arguments were given, and none names anything to show
+};
+
+// `arguments`: those that are not machine options, in order. Among two or
+// more, every "/r" (either case) is the rolling demo's switch. One name goes
+// to the program as typed (a folder as its GIF files, DIR\*.GIF); two or
+// more each give their files: a file itself, a folder its GIF files, anything
+// else the files that the program would find for it as a file
+// specification, in the order it would find them. `machine` gives the drives
+// and the start folder those are looked up in; `file_drive` the letter of the
+// drive of files.
+ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive);
+
+// The host's first argument as a DOS path: when a "/" stands anywhere after
+// the first character, every "/" becomes "\"; a lone "/r" stays as typed.
+std::string dos_file_specification(const std::string& host_argument);
+
+}  // namespace vistaro

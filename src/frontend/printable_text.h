@@ -1,0 +1,16 @@
+// Text from outside (file names, arguments) made safe to write to a
+// terminal: control characters would move the cursor, set the title or clear
+// the screen there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+// `text` with every control character written as an escape (\t, \n, \r, \e,
+// else \xHH), C1 controls and bytes that are not UTF-8 too; everything else,
+// the backslash included, stays as it is, so printable text is unchanged.
+std::string printable(std::string_view text);
+
+}  // namespace frontend
