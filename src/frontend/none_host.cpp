@@ -4,15 +4,11 @@
 
 #include <cerrno>
 
+#include "frontend/dos_keys.h"
 #include "frontend/fd_io.h"
 #include "frontend/program_output.h"
 
 namespace frontend {
-
-namespace {
-// A pipe or file ends its lines with LF; the program waits for CR.
-uint8_t as_dos_key(uint8_t byte) { return byte == '\n' ? '\r' : byte; }
-}  // namespace
 
 NoneHost::NoneHost(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
 
@@ -37,7 +33,7 @@ std::optional<uint8_t> NoneHost::read_key(int timeout_ms) {
     }
     uint8_t byte = 0;
     const ssize_t n = read(input_fd_, &byte, 1);
-    if (n == 1) return as_dos_key(byte);
+    if (n == 1) return dos_key_of_byte(byte);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     input_ended_ = true;  // end of input, or a descriptor that cannot be read
   }

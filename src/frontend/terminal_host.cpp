@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "frontend/dos_keys.h"
 #include "frontend/fd_io.h"
 #include "frontend/png_memory.h"
 #include "frontend/program_output.h"
@@ -162,7 +163,7 @@ void TerminalHost::read_input(int timeout_ms) {
       session_->suspend();  // Ctrl-Z: as in any program of the terminal
       continue;
     }
-    keys_.push_back(byte == '\n' ? uint8_t('\r') : byte);
+    keys_.push_back(dos_key_of_byte(byte));
   }
 }
 

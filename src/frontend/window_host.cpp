@@ -5,6 +5,7 @@
 #include <cstring>
 #include <variant>
 
+#include "frontend/dos_keys.h"
 #include "frontend/fd_io.h"
 #include "frontend/geometry.h"
 #include "frontend/program_output.h"
@@ -368,17 +369,22 @@ void WindowHost::on_key(int sym, unsigned mod, int /*scancode*/) {
     stop().request();  // Ctrl-C, Ctrl-Break
     return;
   }
+  // The SDL keys that have a name in the front ends' key table, and Ctrl
+  // with a letter; printable keys arrive as text input.
+  std::optional<uint8_t> key;
   if (enter)
-    keys_.push_back(13);
+    key = dos_key_named("Enter", false);
   else if (sym == SDLK_ESCAPE)
-    keys_.push_back(27);
+    key = dos_key_named("Escape", false);
   else if (sym == SDLK_BACKSPACE)
-    keys_.push_back(8);
+    key = dos_key_named("Backspace", false);
   else if (sym == SDLK_TAB)
-    keys_.push_back(9);
-  else if (ctrl && sym >= SDLK_a && sym <= SDLK_z)
-    keys_.push_back(uint8_t(sym - SDLK_a + 1));
-  // Printable keys arrive as text input.
+    key = dos_key_named("Tab", false);
+  else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+    const char letter = static_cast<char>('a' + (sym - SDLK_a));
+    key = dos_key_named(std::string_view(&letter, 1), true);
+  }
+  if (key) keys_.push_back(*key);
 }
 
 void WindowHost::on_window_event(uint8_t event) {
@@ -430,10 +436,8 @@ void WindowHost::handle_events(int wait_ms) {
         break;
       case SDL_KEYDOWN: on_key(event.key.keysym.sym, event.key.keysym.mod, event.key.keysym.scancode); break;
       case SDL_TEXTINPUT:
-        for (const char* c = event.text.text; *c != '\0'; ++c) {
-          const auto byte = static_cast<unsigned char>(*c);
-          if (byte >= 0x20 && byte < 0x7F) keys_.push_back(byte);
-        }
+        for (const char* c = event.text.text; *c != '\0'; ++c)
+          if (const auto key = dos_key_named(std::string_view(c, 1), false)) keys_.push_back(*key);
         break;
       default: break;
     }
