@@ -68,14 +68,28 @@ test-web: web build
 	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error; }
 	@node web/test/browser_test.mjs $(WEB_BUILD)/site $(BUILD)/vistaro
 
-# The Debian package of the normal build (build/vistaro_VERSION_ARCH.deb).
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package ($(PACKAGE_BUILD)/vistaro_VERSION_ARCH.deb), from a build
+# of what it ships alone, for /usr, with Debian's flags for packages
+# (hardening: bindnow, fortify, ...), the source and build folders' paths
+# mapped away, and dated by the last commit: two builds of one commit in any
+# two folders give the same bytes.
+PACKAGE_BUILD ?= build-package
+export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+package_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+package: setup
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	  "-DCMAKE_CXX_FLAGS=$(call package_flags,CPPFLAGS) $(call package_flags,CXXFLAGS) -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=build" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(call package_flags,LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target shipped
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	@echo "The package: $$(ls $(PACKAGE_BUILD)/vistaro_*.deb)"
 
-# Installs into a temporary DESTDIR, runs the installed viewer on the
-# installed samples, builds the package and checks it with lintian.
-install-check: build
-	@tools/check-install.sh $(BUILD)
+# Installs the package's build into a temporary DESTDIR, runs the installed
+# viewer on the installed samples, checks the package with lintian and
+# builds it again in other folders to compare the bytes.
+install-check: package
+	@JOBS=$(JOBS) tools/check-install.sh $(PACKAGE_BUILD)
 
 # A Release build of the viewer with clang++, warnings as errors (the normal
 # build is g++'s).
@@ -103,4 +117,4 @@ fuzz: setup
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD) $(CLANG_BUILD)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR and runs the installed viewer on
-# the installed samples, then builds the Debian package and checks its
-# contents, its computed dependencies and lintian's verdict (no errors, no
-# warnings).
-# Usage: tools/check-install.sh BUILD_DIR
+# Checks the package's build (make package): installs it into a temporary
+# DESTDIR and runs the installed viewer on the installed samples, then
+# checks the package: its contents, its computed dependencies, lintian's
+# verdict (-I --pedantic: not one tag), Debian's hardening in the binary, no
+# path of the build's folders in it, and the same bytes from a second build
+# of the same sources in two other folders.
+# Usage: tools/check-install.sh PACKAGE_BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
@@ -61,8 +63,7 @@ run expanded "$root"/usr/share/vistaro/samples/*.gif
 run quoted "$root/usr/share/vistaro/samples/*.gif"
 
 # The package: its files, its dependencies (computed from the binary), lintian.
-(cd "$build" && cpack -G DEB >"$work/cpack" 2>&1) || { cat "$work/cpack"; fail "cpack failed"; }
-deb=$(ls "$build"/vistaro_*.deb)
+deb=$(ls "$build"/vistaro_*.deb 2>/dev/null) || fail "no package in $build (make package makes it)"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$work/contents"
 for f in "${expected[@]}" $(cd samples && ls *.gif | sed 's|^|usr/share/vistaro/samples/|'); do
   grep -qx "$f" "$work/contents" || fail "the package lacks /$f"
@@ -86,8 +87,47 @@ done
 # SDL2 is opened at run time when a window opens: recommended, not required.
 [[ $depends != *libsdl2* ]] || fail "the package depends on SDL2: $depends"
 [[ $(dpkg-deb -f "$deb" Recommends) == *libsdl2-2.0-0* ]] || fail "the package does not recommend SDL2"
+# Everything under /usr, the card profiles too.
+grep -v '^usr/' "$work/contents" && fail "the package installs outside /usr"
+for card in cards/*.toml; do
+  grep -qx "usr/share/vistaro/$card" "$work/contents" || fail "the package lacks /usr/share/vistaro/$card"
+done
+grep -qx usr/share/doc/vistaro/README.md.gz "$work/contents" || fail "the package lacks the README"
+# The installed viewer lists the installed profiles (found below its prefix).
+listed=$("$work/unpacked/usr/bin/vistaro" --adapter=list)
+for card in cards/*.toml; do
+  name=$(basename "$card" .toml)
+  grep -q "^$name " <<<"$listed" || fail "the packaged viewer does not list $name: $listed"
+done
+
+# Debian's hardening: every relocation bound at start (bindnow), and the
+# checked forms of the C library's functions (fortify).
+dynamic=$(readelf -d --dyn-syms -W "$work/unpacked/usr/bin/vistaro")
+grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "the binary is not linked with -z now"
+grep -q ' __[a-z]*_chk@' <<<"$dynamic" || fail "the binary calls no fortified function (-D_FORTIFY_SOURCE)"
+# No path of the sources' or the build's folder, in the packaged binary nor
+# in the build's own (whose debug information names the sources).
+for binary in "$work/unpacked/usr/bin/vistaro" "$build/vistaro"; do
+  for folder in "$PWD" "$build"; do
+    ! grep -qaF "$folder" "$binary" || fail "$binary holds the path $folder"
+  done
+  ! grep -qaF /usr/local "$binary" || fail "$binary names /usr/local"
+done
+
 status=0
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
+lintian -I --pedantic --fail-on error,warning,info,pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 ||
+  status=$?
 grep -v 'running with root privileges' "$work/lintian" || true
-[ "$status" -eq 0 ] || fail "lintian found errors or warnings in $deb (status $status)"
-echo "check-install: installed, ran, packaged: $(basename "$deb") ($depends)"
+[ "$status" -eq 0 ] || fail "lintian (-I --pedantic) found tags in $deb (status $status)"
+
+# The same sources (as they are in the work tree, committed or not) built
+# again in another folder, into a build folder of another name outside
+# them, on the same commit's date: the same package and the same binary.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+mkdir -p "$work/elsewhere/sources"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/elsewhere/sources"
+make -s -C "$work/elsewhere/sources" package PACKAGE_BUILD="$work/other-build" JOBS="${JOBS:-$(nproc)}" \
+  >"$work/again" 2>&1 || { cat "$work/again"; fail "the second build failed"; }
+cmp "$build/vistaro" "$work/other-build/vistaro" || fail "two builds in two folders gave two binaries"
+cmp "$deb" "$work/other-build/$(basename "$deb")" || fail "two builds in two folders gave two packages"
+echo "check-install: installed, ran, packaged, built again the same: $(basename "$deb") ($depends)"

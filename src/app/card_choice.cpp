@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCardSuffix = ".toml";
+constexpr const char* kCardsBelowPrefix = "share/vistaro/cards";
 
 bool names_a_file(const std::string& value) {
   return value.find('/') != std::string::npos ||
@@ -36,12 +37,12 @@ std::vector<std::string> card_folders() {
   std::vector<std::string> folders;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back((exe.parent_path().parent_path() / "share" / "vistaro" / "cards").string());
+  if (!ec) {
+    folders.push_back((exe.parent_path().parent_path() / kCardsBelowPrefix).string());
+    folders.push_back((exe.parent_path() / kCardsBelowPrefix).string());
+  }
 #ifdef VISTARO_CARDS_INSTALL_DIR
   folders.push_back(VISTARO_CARDS_INSTALL_DIR);
-#endif
-#ifdef VISTARO_CARDS_SOURCE_DIR
-  folders.push_back(VISTARO_CARDS_SOURCE_DIR);
 #endif
   return folders;
 }

@@ -36,8 +36,11 @@ struct CardProfile {
 // (where two folders hold one name, the first folder's).
 std::vector<CardProfile> card_profiles();
 
-// Where profiles are looked for, in this order: share/vistaro/cards beside
-// the executable's prefix, the installed data folder, the source tree.
+// Where profiles are looked for, in this order: share/vistaro/cards below
+// the executable's prefix (bin/..: an installed copy, wherever it was
+// installed), below the executable's own folder (a build tree, where it
+// links to the sources' cards/), and the data folder the build was
+// configured to install into. No path of the build's own is compiled in.
 std::vector<std::string> card_folders();
 
 }  // namespace vistaro
