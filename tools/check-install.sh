@@ -84,9 +84,10 @@ for soname in $needed; do
 done
 # The card files' TOML reader is compiled in: a run loads no library for it.
 [[ $needed != *libtomlplusplus* ]] || fail "the binary needs libtomlplusplus: $needed"
-# SDL2 is opened at run time when a window opens: recommended, not required.
-[[ $depends != *libsdl2* ]] || fail "the package depends on SDL2: $depends"
-[[ $(dpkg-deb -f "$deb" Recommends) == *libsdl2-2.0-0* ]] || fail "the package does not recommend SDL2"
+# SDL2 is opened at run time when a window opens, and a GIF opened from a
+# file manager can only be shown in a window: a dependency that readelf
+# cannot see.
+[[ " $depends," == *" libsdl2-2.0-0,"* ]] || fail "the package does not depend on SDL2: $depends"
 # Everything under /usr, the card profiles too.
 grep -v '^usr/' "$work/contents" && fail "the package installs outside /usr"
 for card in cards/*.toml; do
