@@ -14,6 +14,8 @@ const types = {
   '.wasm': 'application/wasm',
   '.gif': 'image/gif',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root`; resolves with the server once it listens.

@@ -2,14 +2,15 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <new>
 
 // The page's side of the host: Module.page, a Run of web/page/page.js.
-EM_JS(void, page_show,
-      (const uint8_t* pixels, int width, int height, const uint8_t* rgb, uint32_t aspect_x, uint32_t aspect_y), {
-        Module.page.show(HEAPU8.slice(pixels, pixels + width * height), width, height, HEAPU8.slice(rgb, rgb + 768),
-                         aspect_x, aspect_y);
-      });
+EM_JS(void, page_show, (const uint32_t* rgba, int width, int height, uint32_t aspect_x, uint32_t aspect_y), {
+  Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice(), width, height, aspect_x,
+                   aspect_y);
+});
+EM_JS(void, page_opened, (const char* path, size_t length), { Module.page.opened(HEAPU8.slice(path, path + length)); });
 EM_JS(void, page_write, (const char* bytes, size_t count), { Module.page.write(HEAPU8.slice(bytes, bytes + count)); });
 EM_JS(void, page_tone, (int hz, int ms), { Module.page.tone(hz, ms); });
 EM_JS(int, page_take_stop, (), { return Module.page.takeStop() ? 1 : 0; });
@@ -28,7 +29,22 @@ bool WebHost::forward_stop() {
 
 void WebHost::show(const pc::Screen& adapter) {
   if (!frontend::capture(adapter, &shown_)) return;
-  page_show(shown_.pixels.data(), shown_.width, shown_.height, shown_.rgb[0].data(), shown_.aspect_x, shown_.aspect_y);
+  // WebAssembly is little-endian: red in the lowest byte, alpha in the highest.
+  std::array<uint32_t, 256> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const auto& c = shown_.rgb[i];
+    colours[i] = 0xFF000000u | (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
+  }
+  const size_t count = shown_.pixels.size();
+  rgba_.resize(count);
+  const uint8_t* pixels = shown_.pixels.data();
+  uint32_t* out = rgba_.data();
+  for (size_t i = 0; i < count; ++i) out[i] = colours[pixels[i]];
+  page_show(rgba_.data(), shown_.width, shown_.height, shown_.aspect_x, shown_.aspect_y);
+}
+
+void WebHost::file_opened(const std::string&, const std::string& host_path) {
+  page_opened(host_path.data(), host_path.size());
 }
 
 void WebHost::make_room_to_wait() {

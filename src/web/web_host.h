@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/screen_frame.h"
 #include "pc/host.h"
@@ -23,8 +25,12 @@ class WebHost : public pc::Host {
   void tone(uint16_t hz, uint16_t ms) override;
   void write_stdout(const char* bytes, size_t count) override;
   void sleep_ms(uint32_t ms) override;
+  // The page names the file on its status line and the picture after it.
+  void file_opened(const std::string& dos_name, const std::string& host_path) override;
 
-  // Sends the screen to the page when it differs from what the page shows.
+  // Sends the screen to the page when it differs from what the page shows,
+  // as the canvas's RGBA bytes (the palette applied here, where a table
+  // look-up per pixel is several times faster than in the page's script).
   // The page draws only when the program hands control back, at its waits
   // and at its end, so the screen is sent then and not at every mode set.
   void show(const pc::Screen& adapter);
@@ -42,6 +48,7 @@ class WebHost : public pc::Host {
   static void make_room_to_wait();
 
   frontend::Frame shown_;
+  std::vector<uint32_t> rgba_;           // shown_ in the canvas's byte order
   const pc::Screen* adapter_ = nullptr;  // from the first mode set on
 };
 

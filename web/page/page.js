@@ -11,6 +11,7 @@
   const output = $('output');
   const statusLine = $('status');
   const stateLine = $('state');
+  const defaultFilespec = '*.GIF';
 
   // --- the monitor's geometry (the same rules as the window front end) ------
   // The mode's shape on a 4:3 monitor, in the mode's own width.
@@ -40,11 +41,13 @@
   }
 
   // --- drawing -----------------------------------------------------------------
-  let frame = null;  // { pixels, width, height, rgb, aspectX, aspectY }; null in text mode
+  let frame = null;  // { rgba, width, height, aspectX, aspectY }; null in text mode
   const source = document.createElement('canvas');
 
   function draw() {
-    $('drop-hint').classList.toggle('hidden', current !== null);
+    $('drop-hint').classList.toggle('hidden', frame !== null);
+    $('save').disabled = frame === null || current === null || current.module === null;
+    canvas.setAttribute('aria-label', frame === null ? 'No picture' : shownName || 'Picture');
     const area = { w: stage.clientWidth - 4, h: stage.clientHeight - 4 };
     const ctx = canvas.getContext('2d');
     if (!frame) {
@@ -57,20 +60,10 @@
       ctx.fillRect(0, 0, 4, 3);
       return;
     }
-    const { width, height, pixels, rgb } = frame;
+    const { width, height, rgba } = frame;
     source.width = width;
     source.height = height;
-    const sctx = source.getContext('2d');
-    const image = sctx.createImageData(width, height);
-    const colours = new Uint32Array(256);
-    const probe = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;  // little-endian
-    for (let i = 0; i < 256; ++i) {
-      const r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-      colours[i] = probe ? (0xff000000 | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
-    }
-    const out = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < pixels.length; ++i) out[i] = colours[pixels[i]];
-    sctx.putImageData(image, 0, 0);
+    source.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
 
     const size = shownSize(displayShape(width, height, frame.aspectX, frame.aspectY), area);
     const fx = Math.max(1, Math.floor(size.w / width)), fy = Math.max(1, Math.floor(size.h / height));
@@ -126,6 +119,8 @@
       this.wakers = [];
       this.module = null;
       this.abandoned = false;
+      this.matching = [];   // the drive's files the FILESPEC names, in the order DOS finds them
+      this.opened_ = null;  // { name, where } of the file opened last
     }
     wake() {
       const wakers = this.wakers;
@@ -143,10 +138,20 @@
     // --- called by the program (src/web/web_host.cpp) ---
     // Drawn at the next frame of the page: of the screens shown before it
     // (a mode set's blank one, then the picture), only the last is drawn.
-    show(pixels, width, height, rgb, aspectX, aspectY) {
+    show(rgba, width, height, aspectX, aspectY) {
       if (this.abandoned) return;
-      frame = width > 0 && height > 0 ? { pixels, width, height, rgb, aspectX, aspectY } : null;
+      frame = width > 0 && height > 0 ? { rgba, width, height, aspectX, aspectY } : null;
+      shownName = this.opened_ ? this.opened_.name : null;
       drawSoon();
+    }
+    // The program opened `path` (UTF-8 bytes) of the drive's folder.
+    opened(bytes) {
+      if (this.abandoned) return;
+      const path = new TextDecoder().decode(bytes);
+      const name = path.startsWith(folder + '/') ? path.slice(folder.length + 1) : path;
+      const place = this.matching.indexOf(name);
+      this.opened_ = { name, where: place >= 0 ? `${place + 1} of ${this.matching.length}: ${name}` : name };
+      statusLine.textContent = this.opened_.where;
     }
     write(bytes) {
       if (this.abandoned) return;
@@ -209,24 +214,127 @@
     }
   }
 
-  let compiled = null;  // the compiled WebAssembly module, shared by every run
-  async function compileOnce() {
+
+  // --- loading the program ------------------------------------------------------
+  const servedHint = 'This page was opened as a file: its program (vistaro.wasm) loads only over http. ' +
+    'Serve its folder with any static web server (in the folder: python3 -m http.server, ' +
+    'then open http://localhost:8000/) and open it from there.';
+  // The compiled WebAssembly module, shared by every run. A failed load is
+  // not kept: the next run tries again.
+  let compiled = null;
+  function compileOnce() {
     if (!compiled) {
-      const response = fetch('vistaro.wasm');
-      compiled = WebAssembly.compileStreaming
-        ? WebAssembly.compileStreaming(response).catch(async () => WebAssembly.compile(await (await fetch('vistaro.wasm')).arrayBuffer()))
-        : response.then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+      compiled = (async () => {
+        if (typeof createVistaro !== 'function') throw new Error('vistaro.js did not load');
+        const response = await fetch('vistaro.wasm');
+        if (!response.ok) throw new Error(`vistaro.wasm: ${response.status} ${response.statusText}`);
+        if (!WebAssembly.compileStreaming) return WebAssembly.compile(await response.arrayBuffer());
+        const copy = response.clone();  // a server may send it without the WebAssembly type
+        return WebAssembly.compileStreaming(response).catch(async () => WebAssembly.compile(await copy.arrayBuffer()));
+      })();
+      compiled.catch(() => { compiled = null; });
     }
     return compiled;
   }
+  function loadFailure(error) {
+    if (location.protocol === 'file:') return servedHint;
+    return `The program could not be loaded (${error && error.message ? error.message : error}). Run tries again.`;
+  }
+  async function instantiate(run) {
+    const wasm = await compileOnce();
+    return new Promise((resolve, reject) => {
+      createVistaro({
+        page: run,
+        print: (t) => console.log(t),
+        printErr: (t) => console.warn(t),
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+  }
 
-  let files = [];  // [{ path: 'DIR/NAME.GIF', bytes: Uint8Array }]
-  let current = null;
+  // --- the drive --------------------------------------------------------------------
+  let files = [];      // [{ path: 'NAME.GIF' (or 'DIR/NAME.GIF' from automation), bytes: Uint8Array }]
+  let origin = null;   // where the files came from, for the address: { samples: true } or { urls: [...] }
+  let current = null;  // the Run on the screen
+  let shownName = null;
 
+  // The chosen files as the drive's root holds them: every file at the root,
+  // so that *.GIF finds every GIF whatever folder it came from. A name
+  // already taken (case-blind, as DOS sees names) is prefixed with the
+  // folders it came from, then numbered.
+  function atRoot(list) {
+    const taken = new Set();
+    const out = [];
+    for (const { path, bytes } of list) {
+      const parts = path.split('/').filter((p) => p !== '' && p !== '.' && p !== '..');
+      const base = parts.pop() || 'PICTURE.GIF';
+      let name = base;
+      if (taken.has(name.toUpperCase()) && parts.length) name = [...parts, base].join('_');
+      const dot = name.lastIndexOf('.') > 0 ? name.lastIndexOf('.') : name.length;
+      for (let k = 2; taken.has(name.toUpperCase()); ++k) name = `${name.slice(0, dot)}_${k}${name.slice(dot)}`;
+      taken.add(name.toUpperCase());
+      out.push({ path: name, bytes });
+    }
+    return out;
+  }
+  // A name for a file that has none of its own (an address, the clipboard)
+  // that *.GIF finds.
+  function gifName(name) {
+    const base = (name || '').replace(/[\\/:]/g, '_');
+    return /\.gif$/i.test(base) ? base : `${base || 'PICTURE'}.GIF`;
+  }
+
+  function describeDrive() {
+    if (files.length === 0) return 'Drive D: is empty: choose GIF files or a folder, or drop them on the screen.';
+    const names = files.map((f) => f.path);
+    const most = 12;
+    const listed = names.slice(0, most).join(', ') + (names.length > most ? `, and ${names.length - most} more` : '');
+    return `Drive D: holds ${names.length} file${names.length === 1 ? '' : 's'}: ${listed}`;
+  }
+  function setFiles(list, from) {
+    files = list;
+    origin = from;
+    stateLine.textContent = describeDrive();
+    updateAddress();
+  }
+
+  // The drive's files that `filespec` names, in the order DOS lists them
+  // (sorted host names): its last part against each name at the root,
+  // case-blind, "*" any run of characters and "?" one, the extension
+  // (after the last dot) apart from the name.
+  function matchingFiles(filespec) {
+    const spec = filespec.split(/[\\/]/).pop().replace(/^[a-z]:/i, '');
+    if (spec === '' || /[\\/]/.test(filespec.replace(/^[a-z]:[\\/]?/i, ''))) return [];
+    const field = (text) => new RegExp('^' + text.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.') + '$', 'i');
+    const split = (text) => {
+      const dot = text.lastIndexOf('.');
+      return dot < 0 ? [text, null] : [text.slice(0, dot), text.slice(dot + 1)];
+    };
+    const [name, ext] = split(spec);
+    const nameRe = field(name), extRe = ext === null ? null : field(ext);
+    return files.map((f) => f.path).filter((path) => !path.includes('/')).filter((path) => {
+      const [n, e] = split(path);
+      return nameRe.test(n) && (extRe === null ? e === null : e !== null && extRe.test(e));
+    }).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  }
+
+  // --- one start of the program -------------------------------------------------------
   function setRunning(running) {
     $('enter').disabled = !running;
     $('stop').disabled = !running;
-    $('save').disabled = current === null || current.module === null;
+    draw();
+  }
+  // The run could not start: the reason on the status line, and the run over.
+  function failed(run, message) {
+    if (run.abandoned) return;
+    vistaro.endedAt = performance.now();
+    vistaro.failure = message;
+    vistaro.status = -1;
+    statusLine.textContent = message;
+    setRunning(false);
   }
 
   const folder = '/pictures';
@@ -241,6 +349,7 @@
     const run = new Run();
     current = run;
     vistaro.status = null;
+    vistaro.failure = null;
     vistaro.text = '';
     vistaro.pauses = 0;
     vistaro.waiting = null;
@@ -248,18 +357,19 @@
     output.value = '';
     statusLine.textContent = '';
     frame = null;
-    draw();
-    stateLine.textContent = `Showing ${files.length} file${files.length === 1 ? '' : 's'} as drive D:`;
-    const wasm = await compileOnce();
-    const module = await createVistaro({
-      page: run,
-      print: (t) => console.log(t),
-      printErr: (t) => console.warn(t),
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
-        return {};
-      },
-    });
+    shownName = null;
+    setRunning(false);
+    stateLine.textContent = describeDrive();
+    updateAddress();
+    // Keys go to the program from the picture on.
+    if (document.activeElement !== $('filespec')) canvas.focus({ preventScroll: true });
+    let module;
+    try {
+      module = await instantiate(run);
+    } catch (e) {
+      console.error(e);
+      return failed(run, loadFailure(e));
+    }
     if (run.abandoned) return;
     run.module = module;
     module.FS.mkdir(folder);
@@ -274,6 +384,7 @@
     }
     if (prepare) prepare(module.FS, folder, module);
     const args = $('filespec').value.trim().split(/\s+/).filter((a) => a !== '');
+    run.matching = matchingFiles(args[0] || '');
     if ($('rolling').checked && !args.some((a) => a.toLowerCase() === '/r')) args.push('/r');
     setRunning(true);
     vistaro.startedAt = performance.now();
@@ -285,18 +396,13 @@
         status = e.vistaroExit;
       } else {
         console.error(e);
-        if (run.abandoned) return;
-        vistaro.endedAt = performance.now();
-        statusLine.textContent = `The program failed: ${e}`;
-        vistaro.status = -1;
-        setRunning(false);
-        return;
+        return failed(run, `The program failed: ${e}`);
       }
     }
     if (run.abandoned) return;
     vistaro.endedAt = performance.now();
     vistaro.status = status;
-    statusLine.textContent = `Exit status ${status}`;
+    statusLine.textContent = status !== 0 && run.opened_ ? `Exit status ${status} at ${run.opened_.where}` : `Exit status ${status}`;
     setRunning(false);
   }
 
@@ -309,28 +415,20 @@
   }
 
   // --- choosing files -----------------------------------------------------------
-  async function readFiles(list) {
-    const chosen = [];
-    for (const { path, file } of list) chosen.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
-    return chosen;
-  }
   async function useFiles(list) {
     if (list.length === 0) return;
-    files = await readFiles(list);
+    const chosen = [];
+    for (const { path, file } of list) chosen.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
+    setFiles(atRoot(chosen), null);
     unlockAudio();
     start();
-  }
-  // A folder's files keep their places below it; the folder itself is the drive's root.
-  function belowTop(relativePath, name) {
-    const parts = (relativePath || name).split('/');
-    return parts.length > 1 ? parts.slice(1).join('/') : parts[0];
   }
   $('pick-files').addEventListener('change', (e) => {
     useFiles([...e.target.files].map((file) => ({ path: file.name, file })));
     e.target.value = '';
   });
   $('pick-folder').addEventListener('change', (e) => {
-    useFiles([...e.target.files].map((file) => ({ path: belowTop(file.webkitRelativePath, file.name), file })));
+    useFiles([...e.target.files].map((file) => ({ path: file.webkitRelativePath || file.name, file })));
     e.target.value = '';
   });
 
@@ -356,19 +454,35 @@
     e.preventDefault();
     stage.classList.remove('dragging');
     const transfer = e.dataTransfer;
+    // The entries are taken before the first wait: the drop's data is gone after it.
     const entries = [...(transfer.items || [])]
       .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
       .filter((entry) => entry);
-    let list = [];
-    if (entries.length === 1 && entries[0].isDirectory) {
-      await entryFiles(entries[0], '', list);
-      list = list.map(({ path, file }) => ({ path: belowTop(path, file.name), file }));
-    } else if (entries.length) {
+    const loose = [...transfer.files];
+    const list = [];
+    if (entries.length) {
       for (const entry of entries) await entryFiles(entry, '', list);
     } else {
-      list = [...transfer.files].map((file) => ({ path: file.name, file }));
+      for (const file of loose) list.push({ path: file.name, file });
     }
     useFiles(list);
+  });
+
+  // Pasted files become the drive, as a drop does; a pasted address opens as ?url= does.
+  document.addEventListener('paste', (e) => {
+    const target = e.target;
+    if (target instanceof HTMLInputElement && target.type === 'text') return;
+    const pasted = [...e.clipboardData.files];
+    if (pasted.length) {
+      e.preventDefault();
+      useFiles(pasted.map((file) => ({ path: gifName(file.name), file })));
+      return;
+    }
+    const text = e.clipboardData.getData('text/plain').trim();
+    if (/^(https?:\/\/\S+|\S+\.gif(\?\S*)?)$/i.test(text)) {
+      e.preventDefault();
+      openAddresses([text]);
+    }
   });
 
   async function loadSamples() {
@@ -378,21 +492,72 @@
       const bytes = new Uint8Array(await (await fetch(`samples/${name}`)).arrayBuffer());
       list.push({ path: name, bytes });
     }
-    files = list;
+    setFiles(list, { samples: true });
   }
+  // Fetches the GIFs at `addresses` (this site's, or another's that allows it) as the drive.
+  async function loadAddresses(addresses) {
+    const list = [];
+    for (const address of addresses) {
+      const at = new URL(address, location.href);
+      let response;
+      try {
+        response = await fetch(at);
+      } catch (e) {
+        throw new Error(`${at} could not be fetched (${e.message}); another site's picture loads only where that site allows it (CORS)`);
+      }
+      if (!response.ok) throw new Error(`${at} could not be fetched: ${response.status} ${response.statusText}`.trim());
+      const name = decodeURIComponent(at.pathname.split('/').pop() || '');
+      list.push({ path: gifName(name), bytes: new Uint8Array(await response.arrayBuffer()) });
+    }
+    setFiles(atRoot(list), { urls: addresses });
+  }
+  // Loads the drive with `load()`, then runs; a failure to load is said on the status line.
+  async function loadThenStart(load) {
+    unlockAudio();
+    statusLine.textContent = 'Loading…';
+    vistaro.status = null;
+    vistaro.failure = null;
+    try {
+      await load();
+    } catch (e) {
+      console.error(e);
+      if (current) {
+        current.abandoned = true;
+        current = null;
+      }
+      frame = null;
+      vistaro.failure = `${e.message || e}`;
+      vistaro.status = -1;
+      statusLine.textContent = vistaro.failure;
+      setRunning(false);
+      return;
+    }
+    start();
+  }
+  const openAddresses = (addresses) => loadThenStart(() => loadAddresses(addresses));
+
+  // --- the address: what is on the drive and how it runs, to come back to or share --
+  function updateAddress() {
+    const params = new URLSearchParams();
+    if (origin && origin.samples) params.set('samples', '');
+    if (origin && origin.urls) for (const u of origin.urls) params.append('url', u);
+    const filespec = $('filespec').value.trim();
+    if (filespec !== defaultFilespec) params.set('filespec', filespec);
+    if ($('rolling').checked) params.set('rolling', '1');
+    const query = params.toString().replace(/^samples=(&|$)/, 'samples$1');
+    const address = location.pathname + (query ? `?${query}` : '') + location.hash;
+    if (address !== location.pathname + location.search + location.hash) history.replaceState(null, '', address);
+  }
+  $('filespec').addEventListener('change', updateAddress);
+  $('rolling').addEventListener('change', updateAddress);
 
   // --- controls and keys ----------------------------------------------------------
   $('controls').addEventListener('submit', (e) => {
     e.preventDefault();
     unlockAudio();
-    if (files.length === 0) stateLine.textContent = 'No files chosen yet: the drive is empty.';
     start();
   });
-  $('samples').addEventListener('click', async () => {
-    unlockAudio();
-    await loadSamples();
-    start();
-  });
+  $('samples').addEventListener('click', () => loadThenStart(loadSamples));
   $('enter').addEventListener('click', () => vistaro.pressEnter());
   $('stop').addEventListener('click', () => vistaro.stop());
   $('save').addEventListener('click', () => {
@@ -407,7 +572,35 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
+  // A click or a tap on the picture is Enter.
+  canvas.addEventListener('click', () => {
+    if (!current || vistaro.status !== null) return;
+    unlockAudio();
+    current.pushKey(13);
+  });
 
+  const fullscreen = $('fullscreen');
+  if (!document.fullscreenEnabled) fullscreen.hidden = true;
+  fullscreen.addEventListener('click', async () => {
+    try {
+      if (document.fullscreenElement) await document.exitFullscreen();
+      else await stage.requestFullscreen();
+    } catch (e) {
+      statusLine.textContent = `Full screen is not available: ${e.message}`;
+    }
+  });
+  document.addEventListener('fullscreenchange', () => {
+    const on = document.fullscreenElement === stage;
+    fullscreen.textContent = on ? 'Leave full screen' : 'Full screen';
+    fullscreen.setAttribute('aria-pressed', String(on));
+    if (on) canvas.focus({ preventScroll: true });
+    draw();
+  });
+
+  // Enter and Space on a control are the control's own; every other key, and
+  // these two anywhere else, go to the program.
+  const ownsEnter = (el) => el instanceof HTMLButtonElement || el instanceof HTMLInputElement ||
+    el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement || el instanceof HTMLAnchorElement;
   document.addEventListener('keydown', (e) => {
     if (!current || vistaro.status !== null) return;
     if (e.ctrlKey && (e.key === 'c' || e.key === 'C' || e.key === 'Pause' || e.key === 'Cancel')) {
@@ -422,6 +615,7 @@
     }
     const typing = e.target instanceof HTMLInputElement && e.target.type === 'text';
     if (typing || e.ctrlKey || e.altKey || e.metaKey) return;
+    if ((e.key === 'Enter' || e.key === ' ') && ownsEnter(e.target)) return;
     let code = -1;
     if (e.key === 'Enter') code = 13;
     else if (e.key === 'Escape') code = 27;
@@ -435,12 +629,13 @@
   });
 
   const vistaro = {
-    status: null,  // null while the program runs, then its exit status
-    text: '',      // the program's output so far
-    pauses: 0,     // waits for a key so far in this run
-    waiting: null, // 'key' or 'time' while the program waits
-    tones: [],     // the speaker's tones sent to Web Audio, as { hz, ms }
-    startedAt: 0,  // performance.now() when the program started, and when it last began to wait for a key
+    status: null,   // null while the program runs, then its exit status (-1: it could not run)
+    failure: null,  // why it could not run, when status is -1
+    text: '',       // the program's output so far
+    pauses: 0,      // waits for a key so far in this run
+    waiting: null,  // 'key' or 'time' while the program waits
+    tones: [],      // the speaker's tones sent to Web Audio, as { hz, ms }
+    startedAt: 0,   // performance.now() when the program started, and when it last began to wait for a key
     pausedAt: 0,
     pressEnter() {
       if (current) current.pushKey(13);
@@ -449,19 +644,26 @@
       if (current) current.requestStop();
     },
     screenPng,
-    // For automation: the files of the drive as [{ path, bytes }], then a
-    // run; `prepare(FS, folder, module)` may change the drive's folder (or
-    // take the module's memory) first.
+    // For automation: the files of the drive as [{ path, bytes }] (kept in
+    // their folders), then a run; `prepare(FS, folder, module)` may change
+    // the drive's folder (or take the module's memory) first.
     async runFiles(list, filespec, prepare) {
-      files = list.map(({ path, bytes }) => ({ path, bytes: new Uint8Array(bytes) }));
+      setFiles(list.map(({ path, bytes }) => ({ path, bytes: new Uint8Array(bytes) })), null);
       if (filespec !== undefined) $('filespec').value = filespec;
       start(prepare);
     },
   };
   window.vistaro = vistaro;
 
+  // --- the start: the address's state, the offline copy ------------------------------
   draw();
-  if (new URLSearchParams(location.search).has('samples')) {
-    loadSamples().then(start);
+  const params = new URLSearchParams(location.search);
+  if (params.has('filespec')) $('filespec').value = params.get('filespec');
+  if (params.get('rolling') === '1') $('rolling').checked = true;
+  if (location.protocol === 'file:') statusLine.textContent = servedHint;
+  else if (params.getAll('url').length) openAddresses(params.getAll('url'));
+  else if (params.has('samples')) loadThenStart(loadSamples);
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`no offline copy: ${e.message}`));
   }
 })();

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFile
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 
@@ -130,10 +130,18 @@ const browser = await chromium.launch({ executablePath: findChromium(), args, he
 const errors = [];
 const wait = { timeout: 60000 };
 
-async function openPage(query = '') {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 860 } });
+// Every response of the site that failed, but for those a test asks for.
+const badResponses = [];
+const expectedMissing = new Set();
+// A page in a context of its own. The offline copy (the service worker) is
+// kept out but where a test asks for it: installing it fetches the whole site.
+async function openPage(query = '', options = {}, at = url) {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 860 }, serviceWorkers: 'block', ...options });
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(url + query);
+  page.on('response', (r) => {
+    if (r.status() >= 400 && !expectedMissing.has(new URL(r.url()).pathname)) badResponses.push(`${r.status()} ${r.url()}`);
+  });
+  await page.goto(at + query);
   return page;
 }
 const screenPng = (page) => page.evaluate(() => {
@@ -326,6 +334,296 @@ try {
     check((await state(page)).status === 0, 'Enter on the keyboard moves on, and the run ends with status 0');
     await page.close();
   }
+  // --- the page as people use it ------------------------------------------------------
+  const sampleBytes = (name) => readFileSync(join(samples, name));
+  const [first, second, third, fourth, fifth] = sampleNames;
+  const statusText = (page) => page.textContent('#status');
+  const stateText = (page) => page.textContent('#state');
+  // Enter at each of `count` pictures; each must be `pictures[i]`.
+  const showsPictures = async (page, pictures, what) => {
+    for (let i = 0; i < pictures.length; ++i) {
+      await waitForPause(page, i + 1);
+      samePicture(await screenPng(page), pictures[i], `${what}, picture ${i + 1}`);
+      await page.keyboard.press('Enter');
+    }
+    await waitForEnd(page);
+  };
+  // The accessibility tree as chromium gives it to screen readers: [{ role, name }].
+  const accessibleNodes = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    await cdp.detach();
+    return nodes.filter((n) => !n.ignored).map((n) => ({ role: n.role && n.role.value, name: n.name && n.name.value }));
+  };
+  const hasNode = (nodes, role, name) => nodes.some((n) => n.role === role && n.name === name);
+
+  // vistaro.wasm fails to load twice (a network blip), then loads: each
+  // failure is said, and each Run tries again.
+  {
+    const page = await openPage('', {}, 'about:blank');
+    let requests = 0;
+    await page.route('**/vistaro.wasm', (route) => (++requests <= 2 ? route.abort('failed') : route.continue()));
+    await page.goto(url);
+    await page.click('#samples');
+    await waitForEnd(page);
+    const said = await statusText(page);
+    check(said.includes('could not be loaded') && said.includes('Run tries again') && (await state(page)).status === -1,
+      `a failed load is said: "${said}", status ${(await state(page)).status}`);
+    await page.click('#run');
+    await page.waitForFunction(() => vistaro.status === -1, null, wait);
+    check(requests === 2, `the second Run asked for vistaro.wasm again (${requests} requests)`);
+    await page.click('#run');
+    await waitForPause(page, 1);
+    samePicture(await screenPng(page), nativeSamples.pictures[0], `the third Run after two failed loads (${first})`);
+    check((await statusText(page)) === `1 of ${sampleNames.length}: ${first}`, `the status line names the picture: "${await statusText(page)}"`);
+    await page.close();
+  }
+  // Opened from file://: the page says how to serve its folder, at once and at Run.
+  {
+    const page = await openPage('', {}, pathToFileURL(join(site, 'index.html')).href);
+    const atOnce = await statusText(page);
+    await page.click('#run');
+    await page.waitForFunction(() => vistaro.status === -1, null, wait);
+    const atRun = await statusText(page);
+    check(atOnce.includes('python3 -m http.server') && atRun === atOnce, `from file:// the page says how to serve it: "${atRun}"`);
+    await page.close();
+  }
+
+  // Two folders (one with a folder inside) and a loose file, dropped through
+  // chromium's own drag and drop: every GIF at the drive's root, the second
+  // A.GIF under its folder's name, each shown by the default *.GIF.
+  const dropFolder = join(work, 'drop');
+  mkdirSync(join(dropFolder, 'ONE', 'NESTED'), { recursive: true });
+  mkdirSync(join(dropFolder, 'TWO'));
+  const dropLayout = { 'ONE/A.GIF': first, 'ONE/NESTED/C.GIF': second, 'TWO/A.GIF': third, 'TWO/D.GIF': fourth, 'E.GIF': fifth };
+  for (const [path, sample] of Object.entries(dropLayout)) writeFileSync(join(dropFolder, path), sampleBytes(sample));
+  const atRootExpected = { 'A.GIF': first, 'C.GIF': second, 'TWO_A.GIF': third, 'D.GIF': fourth, 'E.GIF': fifth };
+  const nativeAtRoot = nativeRun('at-root', folderOf('at-root', Object.fromEntries(
+    Object.entries(atRootExpected).map(([name, sample]) => [name, sampleBytes(sample)]))), ['*.GIF']);
+  {
+    const page = await openPage();
+    const cdp = await page.context().newCDPSession(page);
+    const box = await page.locator('#stage').boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const data = { items: [], files: ['ONE', 'TWO', 'E.GIF'].map((f) => join(dropFolder, f)), dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+    await waitForPause(page, 1);
+    const drive = await stateText(page);
+    check(Object.keys(atRootExpected).every((name) => drive.includes(name)) && drive.includes('holds 5 files'),
+      `the page says what the drive holds: "${drive}"`);
+    check(nativeAtRoot.pictures.length === 5, `natively the five files at one root are ${nativeAtRoot.pictures.length} pictures`);
+    await showsPictures(page, nativeAtRoot.pictures, 'two folders and a file dropped');
+    check((await state(page)).status === 0 && (await state(page)).pauses === 5, `every dropped GIF is shown (${(await state(page)).pauses})`);
+    await page.close();
+  }
+  // The folder button, given the folder with a folder inside: both files shown.
+  {
+    const page = await openPage();
+    await page.setInputFiles('#pick-folder', join(dropFolder, 'ONE'));
+    const nativeOne = nativeRun('one', folderOf('one', { 'A.GIF': sampleBytes(first), 'C.GIF': sampleBytes(second) }), ['*.GIF']);
+    await showsPictures(page, nativeOne.pictures, 'a chosen folder with a folder inside');
+    check((await state(page)).pauses === 2 && (await stateText(page)).includes('holds 2 files: A.GIF, C.GIF'),
+      `both files of the chosen folder are shown: "${await stateText(page)}"`);
+    await page.close();
+  }
+
+  // From the keyboard alone: every control in the tab order, the file
+  // buttons as buttons, the picture named after its file, Enter and Space on
+  // a control doing what the control does.
+  {
+    const page = await openPage();
+    const nodes = await accessibleNodes(page);
+    for (const name of ['Files…', 'Folder…', 'Samples', 'Run', 'Full screen', 'Save screen as PNG', 'Enter ⏎', 'Stop (Ctrl-C)']) {
+      check(hasNode(nodes, 'button', name), `the accessibility tree has a button "${name}"`);
+    }
+    check(hasNode(nodes, 'image', 'No picture') || hasNode(nodes, 'img', 'No picture'), 'the empty screen is an image named "No picture"');
+    const order = [];
+    for (let i = 0; i < 20; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.id));
+    }
+    const controls = ['screen', 'pick-files', 'pick-folder', 'samples', 'filespec', 'rolling', 'run', 'fullscreen', 'output'];
+    check(controls.every((id) => order.includes(id)), `Tab reaches every control: ${[...new Set(order)].join(', ')}`);
+    // Files… from the keyboard: A.GIF, a broken B.GIF, C.GIF.
+    await page.focus('#samples');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Shift+Tab');
+    check(await page.evaluate(() => document.activeElement.id) === 'pick-files', 'Shift+Tab goes back to Files…');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser', wait), page.keyboard.press('Space')]);
+    await chooser.setFiles([
+      { name: 'A.GIF', mimeType: 'image/gif', buffer: sampleBytes(first) },
+      { name: 'B.GIF', mimeType: 'image/gif', buffer: broken },
+      { name: 'C.GIF', mimeType: 'image/gif', buffer: sampleBytes(second) },
+    ]);
+    await waitForPause(page, 1);
+    const named = await accessibleNodes(page);
+    check(hasNode(named, 'image', 'A.GIF') || hasNode(named, 'img', 'A.GIF'), 'the picture is an image named after its file, A.GIF');
+    check((await statusText(page)) === '1 of 3: A.GIF', `the status line says which file is shown: "${await statusText(page)}"`);
+    check(!(await page.isDisabled('#save')) && (await page.isHidden('#drop-hint')), 'at a picture it can be saved, and no drop hint covers it');
+    // Tab to the Enter button and press Enter on it: the program moves on (to the broken B.GIF).
+    await page.focus('#enter');
+    await page.keyboard.press('Enter');
+    await waitForEnd(page);
+    const end = await statusText(page);
+    check((await state(page)).status === 1 && end === 'Exit status 1 at 2 of 3: B.GIF', `the status line names the file that failed: "${end}"`);
+    check((await page.isDisabled('#save')) && (await page.isVisible('#drop-hint')),
+      'in text mode after the run there is nothing to save, and the drop hint is back');
+    // Stop from the keyboard while a picture waits.
+    await page.focus('#run');
+    await page.keyboard.press('Enter');
+    await waitForPause(page, 1);
+    await page.focus('#stop');
+    await page.keyboard.press('Space');
+    await waitForEnd(page);
+    check((await state(page)).text.includes('**** User Break! ****') && (await state(page)).pauses === 1,
+      'Space on the Stop button is the user break');
+    await page.close();
+  }
+
+  // Run with nothing chosen: the native run of an empty folder, and the
+  // page keeps saying that the drive is empty.
+  {
+    const nativeEmpty = nativeRun('empty', folderOf('empty', {}), ['*.GIF']);
+    const page = await openPage();
+    await page.click('#run');
+    await waitForEnd(page);
+    const end = await state(page);
+    check(end.status === nativeEmpty.status && end.text === nativeEmpty.text, `Run on an empty drive is the native run (status ${end.status})`);
+    check((await stateText(page)).includes('Drive D: is empty'), `the page still says the drive is empty: "${await stateText(page)}"`);
+    check(await page.isVisible('#drop-hint'), 'the drop hint stays after a run');
+    await page.close();
+  }
+
+  // ?url= opens a GIF of the site, and the address keeps what the page
+  // shows, so that it can be opened again or shared.
+  {
+    const page = await openPage(`?url=samples/${encodeURIComponent(fifth)}`);
+    await waitForPause(page, 1);
+    samePicture(await screenPng(page), nativeDropped.pictures[0], `?url=samples/${fifth}`);
+    check((await stateText(page)).includes(`holds 1 file: ${fifth}`), `?url= names the file: "${await stateText(page)}"`);
+    await page.close();
+    expectedMissing.add('/samples/NOT-THERE.GIF');
+    const missing = await openPage('?url=samples/NOT-THERE.GIF');
+    await missing.waitForFunction(() => vistaro.status === -1, null, wait);
+    const said = await statusText(missing);
+    check(said.includes('NOT-THERE.GIF could not be fetched: 404'), `a missing ?url= is said: "${said}"`);
+    await missing.close();
+  }
+  {
+    const page = await openPage();
+    await page.click('#samples');
+    await waitForPause(page, 1);
+    check(await page.evaluate(() => location.search) === '?samples', `after Samples the address is ${await page.evaluate(() => location.search)}`);
+    await page.fill('#filespec', 'T*.GIF');
+    await page.check('#rolling');
+    const address = await page.evaluate(() => location.href);
+    check(address.endsWith('?samples&filespec=T*.GIF&rolling=1'), `the address keeps the FILESPEC and the rolling demo: ${address}`);
+    await page.close();
+    const again = await openPage('', {}, address);
+    await again.waitForFunction(() => vistaro.screenPng() !== null && vistaro.waiting === 'time', null, wait);
+    const shown = await again.evaluate(() => ({ spec: document.getElementById('filespec').value, rolling: document.getElementById('rolling').checked }));
+    const tFiles = sampleNames.filter((n) => /^t/i.test(n));
+    const nativeT = nativeRun('t', sampleFolder, ['T*.GIF']);
+    samePicture(await screenPng(again), nativeT.pictures[0], `the shared address shows ${tFiles[0]}`);
+    check(shown.spec === 'T*.GIF' && shown.rolling, `the shared address sets FILESPEC and rolling: ${JSON.stringify(shown)}`);
+    check((await statusText(again)) === `1 of ${tFiles.length}: ${tFiles[0]}`, `and counts the files it names: "${await statusText(again)}"`);
+    await again.close();
+  }
+
+  // Paste: an address with Ctrl+V, and a file from the clipboard.
+  {
+    const page = await openPage('', { permissions: ['clipboard-read', 'clipboard-write'] });
+    await page.evaluate((address) => navigator.clipboard.writeText(address), `${url}samples/${fifth}`);
+    await page.focus('#screen');
+    await page.keyboard.press('Control+V');
+    await waitForPause(page, 1);
+    samePicture(await screenPng(page), nativeDropped.pictures[0], `a pasted address of ${fifth}`);
+    await page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'image', { type: 'image/gif' }));
+      document.getElementById('screen').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, Array.from(sampleBytes(fifth)));
+    await page.waitForFunction(() => vistaro.pauses >= 1 && document.getElementById('state').textContent.includes('image.GIF'), null, wait);
+    samePicture(await screenPng(page), nativeDropped.pictures[0], 'a pasted file named image, as image.GIF');
+    await page.close();
+  }
+
+  // Full screen, and a click on the picture as Enter.
+  {
+    const page = await openPage('?samples');
+    await waitForPause(page, 1);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, null, wait);
+    check(await page.evaluate(() => document.fullscreenElement.id) === 'stage', 'Full screen puts the picture alone on the screen');
+    const stageBox = await page.locator('#stage').boundingBox();
+    const box = await page.locator('#screen').boundingBox();
+    const viewport = page.viewportSize();
+    // Whole multiples first, as in the window: a 320x240 mode is 960x720 in 1000x860.
+    check(stageBox.width === viewport.width && stageBox.height === viewport.height &&
+      Math.abs(box.x + box.width / 2 - viewport.width / 2) <= 1 && Math.abs(box.y + box.height / 2 - viewport.height / 2) <= 1 &&
+      (viewport.width - box.width < box.width / 3 || viewport.height - box.height < box.height / 3),
+      `in full screen the picture, centred, takes the screen (${box.width}x${box.height} in ${viewport.width}x${viewport.height})`);
+    if (screenshotAt) await page.screenshot({ path: screenshotAt.replace(/\.png$/, '-full.png') });
+    await page.click('#screen');
+    await waitForPause(page, 2);
+    samePicture(await screenPng(page), nativeSamples.pictures[1], 'a click on the picture moves on, as Enter');
+    await page.close();
+  }
+
+  // On a phone (390x844, touch): the Enter button in sight, a tap on the
+  // picture as Enter, a tap on the button as Enter.
+  {
+    const page = await openPage('?samples', { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    await waitForPause(page, 1);
+    const box = await page.locator('#enter').boundingBox();
+    check(box && box.y >= 0 && box.y + box.height <= 844 && box.x + box.width <= 390, `on a phone the Enter button is in sight: ${JSON.stringify(box)}`);
+    const picture = await page.locator('#screen').boundingBox();
+    check(picture.width <= 390 && picture.width >= 300, `on a phone the picture fits the width (${picture.width}x${picture.height})`);
+    if (screenshotAt) await page.screenshot({ path: screenshotAt.replace(/\.png$/, '-phone.png') });
+    await page.tap('#screen');
+    await waitForPause(page, 2);
+    await page.tap('#enter');
+    await waitForPause(page, 3);
+    samePicture(await screenPng(page), nativeSamples.pictures[2], 'two taps on a phone move on twice');
+    await page.close();
+  }
+
+  // The icon, the manifest and the offline copy: the page installs, and
+  // opens and runs with its server gone.
+  {
+    const offlineServer = await serve(site, 0);
+    const offlineUrl = `http://127.0.0.1:${offlineServer.address().port}/`;
+    const page = await openPage('', { serviceWorkers: 'allow' }, offlineUrl);
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=icon]');
+      const response = await fetch(link.href);
+      return { ok: response.ok, type: response.headers.get('content-type'), text: (await response.text()).slice(0, 4) };
+    });
+    check(icon.ok && icon.type === 'image/svg+xml' && icon.text === '<svg', `the page has an icon: ${JSON.stringify(icon)}`);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    });
+    const cdp = await page.context().newCDPSession(page);
+    const manifest = await cdp.send('Page.getAppManifest');
+    // A test browser's contexts are private windows, where nothing installs; that says nothing of the page.
+    const installabilityErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors
+      .filter((e) => e.errorId !== 'in-incognito');
+    check(manifest.errors.length === 0 && installabilityErrors.length === 0,
+      `the page installs as an app (manifest errors ${JSON.stringify(manifest.errors)}, installability ${JSON.stringify(installabilityErrors)})`);
+    await cdp.detach();
+    offlineServer.closeAllConnections();
+    await new Promise((done) => offlineServer.close(done));
+    const gone = await fetch(offlineUrl).then(() => false, () => true);
+    check(gone, 'the server is gone');
+    await page.reload();
+    await page.click('#samples');
+    await waitForPause(page, 1);
+    samePicture(await screenPng(page), nativeSamples.pictures[0], 'with the server gone the page opens again and runs the samples');
+    await page.close();
+  }
+  check(badResponses.length === 0, `no request of the site failed${badResponses.length ? ': ' + badResponses.join('; ') : ''}`);
+
   check(errors.length === 0, `no errors in the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 } finally {
   await browser.close();
