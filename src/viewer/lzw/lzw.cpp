@@ -174,6 +174,8 @@ void reset_lzw_state() {
   last_string_staged = false;
   root_entries = 0;
   root_clear = 0;
+#if VISTARO_FAST_PATHS
   lzw_fast_path = true;
   reset_block_decoder();
+#endif
 }

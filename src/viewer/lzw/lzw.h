@@ -49,6 +49,12 @@ void decom_plot(uint8_t byte);
 // data sub-block. Nothing without assertions (NDEBUG).
 void assert_decoder_ranges();
 
+// The fast paths (this block decoder and the run plotters) are in the program
+// unless the build sets VISTARO_FAST_PATHS to 0.
+#ifndef VISTARO_FAST_PATHS
+#define VISTARO_FAST_PATHS 1
+#endif
+#if VISTARO_FAST_PATHS
 // Decodes a whole data sub-block at once when the installed plot_pixel is one
 // of the mode plotters (and lzw_fast_path is on): the pixels go to video
 // memory in runs (plot_run), with exactly the effect of feeding the bytes to
@@ -58,5 +64,9 @@ bool decom_block(const uint8_t* block, uint16_t size);
 // On at program start; off, every block goes byte by byte through decom_plot
 // (the tests compare the two paths).
 extern bool lzw_fast_path;
+#else
+// Built without the fast paths: the caller always feeds the bytes to decom_plot.
+inline bool decom_block(const uint8_t*, uint16_t) { return false; }
+#endif
 
 void reset_lzw_state();
