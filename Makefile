@@ -8,12 +8,13 @@ CLANG_BUILD ?= build-clang
 FUZZ_SECONDS ?= 90
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+DOS_BUILD ?= build-dos
 # Warnings are errors where the project checks itself (check, CI), not in a
 # plain build a user or a packager runs.
 WERROR ?= OFF
 
 .PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check include-check
-.PHONY: web serve-web test-web package install-check clang-build
+.PHONY: web serve-web test-web package install-check clang-build dos
 
 setup:
 	@tools/setup.sh
@@ -50,6 +51,12 @@ check: format-check include-check test test-asan build-no-window install-check c
 # The viewer, the emulated PC and the front ends include only what their seams allow.
 include-check:
 	@tools/check-includes.sh
+
+# The viewer as a DOS program (a 386 or later): $(DOS_BUILD)/VISTARO.COM, and
+# VISCHECK.COM, which saves the screen at every wait for a key (for the tests).
+dos: setup
+	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/dos/toolchain.cmake -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(DOS_BUILD) -j $(JOBS)
 
 # The browser version: a static site in $(WEB_BUILD)/site, built with Debian's
 # emscripten (whose optimizer finds its node modules in /usr/share/nodejs).
@@ -117,4 +124,4 @@ fuzz: setup
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD) $(CLANG_BUILD)
+	rm -rf $(DOS_BUILD) $(BUILD) $(PACKAGE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(NO_WINDOW_BUILD) $(WEB_BUILD) $(CLANG_BUILD)

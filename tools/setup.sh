@@ -16,6 +16,8 @@ packages=(
   scdoc                 # the manual page
   dpkg-dev lintian      # the Debian package: its dependencies and its check
   man-db                # the check that the installed manual page renders
+  g++-multilib binutils # the DOS build: the 32-bit headers for clang -m16, ld and objcopy
+  dosbox zip            # the DOS test's PC, and the DOS zip
 )
 missing=()
 for p in "${packages[@]}"; do
