@@ -6,8 +6,8 @@
 #include "dos/console_input.h"
 #include "dos/format.h"
 #include "dos/interrupt.h"
-#include "dos/key_wait.h"
 #include "dos/ports.h"
+#include "dos/program.h"
 #include "viewer/seam/dos.h"
 
 // Interrupt 23h's entry (start.S).

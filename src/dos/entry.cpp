@@ -5,6 +5,7 @@
 
 #include "dos/command_line.h"
 #include "dos/interrupt.h"
+#include "dos/program.h"
 #include "viewer/seam/dos.h"
 
 // The linker script's marks.
@@ -14,15 +15,10 @@ extern void (*__init_array_start[])(), (*__init_array_end[])();
 extern char critical_error_entry[];
 }
 
-// The viewer's entry (viewer/driver/driver.h, which the runtime may not include: it
-// sees the viewer through the seam only). A different signature there stops
-// the link.
-int vistaro_main(int argc, char** argv);
-
 namespace {
 
 dos_runtime::Arguments arguments;
-char program_name[] = "VISTARO.COM";
+char program_name[] = "";  // DOS 3 keeps the path after the environment; nothing reads it
 
 void install_critical_error_handler() {
   dos_runtime::Registers r;
@@ -40,6 +36,6 @@ extern "C" [[noreturn]] void dos_start() {
   for (auto* constructor = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
   // The command tail at PSP offset 80h: offset 80h of the program's segment.
   dos_runtime::split_command_tail(reinterpret_cast<const uint8_t*>(0x80), program_name, arguments);
-  const int status = vistaro_main(arguments.count, arguments.values);
+  const int status = dos_runtime::program_main(arguments.count, arguments.values);
   dos::terminate(static_cast<uint8_t>(status));
 }

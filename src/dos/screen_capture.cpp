@@ -1,15 +1,16 @@
-// VISCHECK.COM's hook: at every wait for a key, the visible screen of the
-// graphics mode as an indexed PNG, 0001.PNG, 0002.PNG, ... in the folder
+// The screen as VISCHECK.COM saves it at every wait for a key: the visible
+// screen of the graphics mode as an indexed PNG, 0001.PNG, 0002.PNG, ... in the folder
 // that the environment variable VISCHECK names (by default the one that was
 // current at start-up). The picture is what the viewer's snapshots hold:
 // width x height pixels, row y from video memory at y x bytes per scan line
 // (read back through the card's window, bank by bank), black where a row
 // lies past video memory, and the 256 DAC entries (read through its ports)
 // widened from 6 to 8 bits. In text mode nothing is written.
+#include "dos/screen_capture.h"
+
 #include <cstring>
 
 #include "dos/interrupt.h"
-#include "dos/key_wait.h"
 #include "dos/png_stream.h"
 #include "dos/ports.h"
 #include "viewer/seam/dos.h"
@@ -57,18 +58,6 @@ void current_folder() {
   r.esi = reinterpret_cast<uint32_t>(folder + 3);
   if (call(Interrupt::dos, r).carry()) folder[3] = '\0';
 }
-
-struct FolderAtStart {
-  FolderAtStart() {
-    if (!folder_from_environment()) current_folder();
-    const size_t length = std::strlen(folder);
-    if (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != ':') {
-      folder[length] = '\\';
-      folder[length + 1] = '\0';
-    }
-  }
-};
-FolderAtStart folder_at_start;
 
 // A file that the PNG goes to through a 512-byte buffer.
 class FileSink final : public ByteSink {
@@ -241,7 +230,16 @@ int32_t create_next_file() {
 
 }  // namespace
 
-void before_key_wait() {
+void choose_capture_folder() {
+  if (!folder_from_environment()) current_folder();
+  const size_t length = std::strlen(folder);
+  if (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != ':') {
+    folder[length] = '\\';
+    folder[length + 1] = '\0';
+  }
+}
+
+void capture_screen() {
   Screen screen;
   if (!find_screen(screen)) return;
   const int32_t handle = create_next_file();
