@@ -13,14 +13,33 @@ DOS_BUILD ?= build-dos
 # plain build a user or a packager runs.
 WERROR ?= OFF
 
-.PHONY: setup build run check test test-asan build-no-window clean fuzz format format-check include-check
-.PHONY: web serve-web test-web package install-check clang-build dos
+.PHONY: setup setup-check setup-package build build-tests run check test test-asan build-no-window clean fuzz
+.PHONY: format format-check include-check
+.PHONY: web serve-web test-web package install-check clang-build dos setup-dos
 
+# What building and running need (tools/packages/run); the tests' tools, the
+# package's and the other builds' are tiers of their own (tools/setup.sh).
 setup:
-	@tools/setup.sh
+	@tools/setup.sh run
 
+setup-check:
+	@tools/setup.sh run package check
+
+setup-package:
+	@tools/setup.sh run package
+
+# The viewer alone: what make run needs. A new build folder is configured
+# without the tests and benchmarks (whose libraries the run tier lacks); one
+# that make test configured keeps them, but only the viewer is built here.
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_WERROR=$(WERROR) \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vistaro
+
+# The same build folder with the tests, the benchmarks and the tools.
+build-tests: setup-check
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_TESTS=ON -DVISTARO_BENCH=ON \
+	  -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Shows the sample pictures (Enter moves on); where there is neither a display
@@ -28,16 +47,16 @@ build: setup
 run: build
 	@tools/show-samples.sh $(BUILD)/vistaro
 
-test: build
+test: build-tests
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: setup
+test-asan: setup-check
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 # The viewer also builds where SDL2's development files are missing (no window then).
-build-no-window: setup
+build-no-window: setup-check
 	@cmake -S . -B $(NO_WINDOW_BUILD) -DVISTARO_WINDOW=OFF -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
@@ -52,16 +71,19 @@ check: format-check include-check test test-asan build-no-window install-check c
 include-check:
 	@tools/check-includes.sh
 
+setup-dos:
+	@tools/setup.sh run dos
+
 # The viewer as a DOS program (a 386 or later): $(DOS_BUILD)/VISTARO.COM, and
 # VISCHECK.COM, which saves the screen at every wait for a key (for the tests).
-dos: setup
+dos: setup-dos
 	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/dos/toolchain.cmake -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(DOS_BUILD) -j $(JOBS)
 
 # The browser version: a static site in $(WEB_BUILD)/site, built with Debian's
 # emscripten (whose optimizer finds its node modules in /usr/share/nodejs).
 web:
-	@tools/setup-web.sh
+	@tools/setup.sh run web
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The browser version is in $(WEB_BUILD)/site (any static web server will do: make serve-web)"
@@ -83,7 +105,7 @@ test-web: web build
 PACKAGE_BUILD ?= build-package
 export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 package_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
-package: setup
+package: setup-package
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	  "-DCMAKE_CXX_FLAGS=$(call package_flags,CPPFLAGS) $(call package_flags,CXXFLAGS) -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=build" \
@@ -95,12 +117,12 @@ package: setup
 # Installs the package's build into a temporary DESTDIR, runs the installed
 # viewer on the installed samples, checks the package with lintian and
 # builds it again in other folders to compare the bytes.
-install-check: package
+install-check: setup-check package
 	@JOBS=$(JOBS) tools/check-install.sh $(PACKAGE_BUILD)
 
 # A Release build of the viewer with clang++, warnings as errors (the normal
 # build is g++'s).
-clang-build: setup
+clang-build: setup-check
 	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
 	  -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target vistaro
@@ -111,12 +133,12 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus
 format:
 	@clang-format -i $(SOURCES)
 
-format-check: setup
+format-check: setup-check
 	@clang-format --dry-run -Werror $(SOURCES)
 
 # The fuzz targets under libFuzzer, ASan and UBSan (clang), both run for
 # FUZZ_SECONDS from the committed corpus with a fixed seed; a crash fails.
-fuzz: setup
+fuzz: setup-check
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVISTARO_SANITIZE=ON -DVISTARO_FUZZ=ON -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null

@@ -1,37 +1,43 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Vistaro need, from Debian's
-# packages; does nothing when everything is there already.
+# Installs, from Debian's packages, what the named tiers need (default: run),
+# and does nothing when everything is there already. Each tier is a list in
+# tools/packages/TIER, a package a line:
+#   run      building and running the viewer
+#   package  the Debian package and its manual page
+#   check    every test (with run and package: make check)
+#   web      the browser version and its test
+#   dos      the viewer as a DOS program and its test
+# Usage: tools/setup.sh [TIER...]
 set -euo pipefail
-packages=(
-  g++ clang clang-format cmake make pkg-config
-  libgtest-dev libbenchmark-dev
-  libpng-dev libsdl2-dev
-  libtomlplusplus-dev   # toml++: card files (--adapter=FILE)
-  libgif-dev            # giflib: the tests' and benchmarks' reference decoder
-  libclang-rt-14-dev    # libFuzzer and the sanitizer runtimes for clang
-  xvfb x11-apps xdotool tmux
-  openbox wmctrl        # a real window manager for the window tests, and a way to ask it
-  xterm mlterm          # the terminal test: real terminals, with and without sixel
-  python3               # the window test presses the close button through Xlib
-  scdoc                 # the manual page
-  dpkg-dev lintian      # the Debian package: its dependencies and its check
-  man-db                # the check that the installed manual page renders
-  g++-multilib binutils # the DOS build: the 32-bit headers for clang -m16, ld and objcopy
-  dosbox zip            # the DOS test's PC, and the DOS zip
-)
+lists=$(cd "$(dirname "$0")/packages" && pwd)
+[ $# -gt 0 ] || set -- run
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for tier in "$@"; do
+  [ -f "$lists/$tier" ] || { echo "tools/setup.sh: no tier $tier (tiers: $(ls "$lists" | tr '\n' ' '))" >&2; exit 2; }
+  # A line: PACKAGE [COMMAND] [# comment]; with COMMAND on the PATH the package is not needed.
+  while read -r package command _; do
+    [ -n "$package" ] && [ "${package:0:1}" != "#" ] || continue
+    [ "${command:0:1}" != "#" ] || command=""
+    if [ -n "$command" ]; then
+      command -v "$command" >/dev/null 2>&1 && continue
+    elif dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      continue
+    fi
+    [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
+  done <"$lists/$tier"
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
-sudo=""
+sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "tools/setup.sh: installing needs root: run it as root (su -c tools/setup.sh) or install sudo" >&2
+    echo "tools/setup.sh: installing needs root: run it as root (su -c 'tools/setup.sh $*') or install sudo" >&2
     exit 1
   fi
-  sudo="sudo"
+  sudo=(sudo)
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt run (an upgrade at boot, a second checkout's setup) holds the
+# lock for a while: wait for it rather than fail.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
+"${apt[@]}" update
+"${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -119,7 +119,7 @@ function findChromium() {
       return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
     } catch { /* next */ }
   }
-  throw new Error('chromium is not on PATH (tools/setup-web.sh installs it)');
+  throw new Error('chromium is not on PATH (tools/setup.sh web installs it)');
 }
 const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
