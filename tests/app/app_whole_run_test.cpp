@@ -124,12 +124,21 @@ class Scene {
   }
 
   Outcome run(const Run& run) const {
+    // VISTARO_UNDER_TEST runs the table against another build of vistaro.
+    const char* other = std::getenv("VISTARO_UNDER_TEST");
+    std::string binary = other != nullptr ? std::string(other) : frontend_test::vistaro_binary();
+    // The user nobody runs a copy in the scene, which it reaches wherever
+    // the build folder lies.
+    if (run.as_nobody) {
+      chmod(dir(".bin").c_str(), 0755);
+      binary = frontend_test::vistaro_binary_in(at(".bin"), binary);
+    }
     const std::string out_path = run.stdout_path.empty() ? at(".out") : run.stdout_path;
     const std::string err_path = at(".err");
     int input[2] = {-1, -1};
     if (pipe(input) != 0) return {};
     const pid_t pid = fork();
-    if (pid == 0) child(run, input[0], out_path, err_path);
+    if (pid == 0) child(run, binary, input[0], out_path, err_path);
     close(input[0]);
     if (!run.keep_input_open) {
       [[maybe_unused]] ssize_t n = ::write(input[1], run.input.data(), run.input.size());
@@ -153,7 +162,8 @@ class Scene {
   }
 
  private:
-  [[noreturn]] static void child(const Run& run, int input, const std::string& out_path, const std::string& err_path) {
+  [[noreturn]] static void child(const Run& run, const std::string& binary, int input, const std::string& out_path,
+                                 const std::string& err_path) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(input, 0);
@@ -192,9 +202,7 @@ class Scene {
       const rlimit limit{run.address_space, run.address_space};
       setrlimit(RLIMIT_AS, &limit);
     }
-    // VISTARO_UNDER_TEST runs the table against another build of vistaro.
-    const char* other = std::getenv("VISTARO_UNDER_TEST");
-    std::vector<std::string> argv{other != nullptr ? std::string(other) : frontend_test::vistaro_binary()};
+    std::vector<std::string> argv{binary};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());
@@ -547,15 +555,21 @@ const Row kRows[] = {
        if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
        const std::string pics = scene.pictures("pics");
        // Down from a limit the run fits in, to the first one it does not:
-       // that run ends with the message and status 1, not an abort. (Far
-       // lower, the dynamic loader itself cannot start the program.)
+       // that run ends with status 1 and a message, not an abort. The
+       // message is the viewer's own when its memory runs out, or the
+       // host's failure (a folder it cannot read: "Cannot allocate memory")
+       // when the host's side runs out first, as it may on another machine.
+       // (Far lower, the dynamic loader itself cannot start the program.)
        int out_of_memory = 0;
        for (rlim_t kb = 40000; kb >= 6000 && out_of_memory == 0; kb -= 1000) {
          const Outcome o = scene.run({.args = headless({"*.gif"}), .dir = pics, .address_space = kb * 1024});
          ASSERT_TRUE(o.exited) << kb << " KB: killed by signal " << o.status << "\n" << o.err;
          if (o.status == 0) continue;
          EXPECT_EQ(o.status, 1) << kb << " KB\n" << o.err;
-         EXPECT_TRUE(has(o.err, "vistaro: out of memory")) << kb << " KB\n" << o.err;
+         EXPECT_TRUE(has(o.err, "vistaro: out of memory") ||
+                     (has(o.err, "vistaro: cannot ") && has(o.err, ": " + strerror_text(ENOMEM))))
+             << kb << " KB\n"
+             << o.err;
          ++out_of_memory;
        }
        EXPECT_GT(out_of_memory, 0) << "no limit between 6 and 40 MB ran out of memory";

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "gifenc/gifenc.h"
+#include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -58,7 +59,7 @@ struct Case {
 class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+    VISTARO_NEEDS(harness::installed("/usr/bin/tmux"), "tmux");
     temp_.emplace();
     dir_ = temp_->path();
     const gifenc::Bytes picture = bars();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -75,9 +76,7 @@ class TmuxTest {
 
 class TerminalFrontEnd : public ::testing::TestWithParam<Case>, protected TmuxTest {
  protected:
-  void SetUp() override {
-    if (!start()) GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { VISTARO_NEEDS(start(), "tmux"); }
   void TearDown() override { stop(); }
 };
 
@@ -140,7 +139,7 @@ class TerminalSuspend : public ::testing::Test, protected TmuxTest {
  protected:
   void SetUp() override {
     if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
-    if (!start()) GTEST_SKIP() << "tmux is not installed";
+    VISTARO_NEEDS(start(), "tmux");
   }
   void TearDown() override { stop(); }
 };

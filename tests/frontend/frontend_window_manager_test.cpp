@@ -51,7 +51,7 @@ class WindowManager : public WindowFrontEnd {
  protected:
   void SetUp() override {
     WindowFrontEnd::SetUp();
-    if (!IsSkipped()) need_window_manager();
+    if (!IsSkipped() && !HasFatalFailure()) need_window_manager();
   }
   // Waits until the run pauses after its n-th picture: the snapshot that
   // --snapshot writes there comes after the window followed the mode.
@@ -69,9 +69,9 @@ class WindowManager : public WindowFrontEnd {
   // Return at the run's last pause ends it: the child exits, with status 0,
   // within a minute.
   void end_with_return(const std::string& window, Child& child) {
-    x("xdotool key --window " + window + " Return");
+    focus_and_type(window, "Return");
     int status = -1;
-    ASSERT_TRUE(child.wait(&status, 60)) << "Return did not end the run";
+    ASSERT_TRUE(child.wait(&status, 60)) << "Return did not end the run; stderr: " << err();
     EXPECT_EQ(status, 0);
   }
   static bool same_place(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
@@ -135,10 +135,13 @@ TEST_F(WindowManager, AScreenshotThatCannotGoBesideThePictureGoesHereOrSaysWhyNo
   chmod((dir_ / "pictures").c_str(), 0555);
   chmod(dir_.c_str(), 0777);
   chmod((dir_ / "here").c_str(), 0777);
+  fs::create_directories(dir_ / "bin");
+  chmod((dir_ / "bin").c_str(), 0755);
+  const std::string binary = nobody >= 0 ? vistaro_binary_in((dir_ / "bin").string()) : vistaro_binary();
   for (const bool here_writable : {true, false}) {
     SCOPED_TRACE(here_writable ? "current folder writable" : "neither writable");
     chmod((dir_ / "here").c_str(), here_writable ? 0777 : 0555);
-    std::vector<std::string> argv = {vistaro_binary(), "--display=window", "../pictures/quads.gif"};
+    std::vector<std::string> argv = {binary, "--display=window", "../pictures/quads.gif"};
     Child child(argv, env(), (dir_ / "here").string(), (dir_ / "out.txt").string(), (dir_ / "err.txt").string(),
                 "/dev/null", nobody);
     const std::string window = window_of(child.pid());
@@ -222,7 +225,7 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
       return field(f, "states").find(c.state) != std::string::npos && number(f, "w") > 1800;
     });
     ASSERT_GT(number(big, "w"), 1800);
-    x("xdotool key --window " + window + " Return");
+    type_keys(window, "Return");
     ASSERT_TRUE(paused_at(2)) << err();
     // 1280x1024 has square pixels: 5:4 in a window wider than that.
     const auto dump = grab_until(window, [](const Dump& d) { return shows_quadrants(d, 5, 4); });
@@ -250,12 +253,13 @@ class StepwiseFullScreen : public WindowManager {
  protected:
   // An X server with no window manager: each test starts its own.
   static void SetUpTestSuite() {
-    x_server_ = std::make_unique<XServer>(1920, 1080);
-    display_ = x_server_->display();
+    if (start_x_server() && !has_python_xlib())
+      no_window_manager_ = "python3's Xlib (package python3-xlib), which stepwise_wm.py needs";
   }
   void SetUp() override {
     WindowFrontEnd::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
+    VISTARO_NEEDS(no_window_manager_.empty(), no_window_manager_);
     const std::string commands = (dir_ / "wm-commands").string();
     ASSERT_EQ(mkfifo(commands.c_str(), 0600), 0);
     commands_ = open(commands.c_str(), O_RDWR | O_CLOEXEC);  // read and write: opening blocks neither end
@@ -309,7 +313,7 @@ TEST_F(StepwiseFullScreen, TheDisplaysSizeBeforeTheFrameMovesIsNotTheUsersSize) 
   x("xdotool mousemove_relative 5 5");
   ASSERT_TRUE(eventually([&] { return cursor() == "visible\n"; }, 60)) << "the viewer did not read the pointer's move";
   ASSERT_TRUE(step("place", window));
-  x("xdotool key --window " + window + " Return");
+  focus_and_type(window, "Return");
   ASSERT_TRUE(paused_at(2)) << err();
   const auto dump = grab_until(window, [](const Dump& d) { return d.width == 1920 && shows_quadrants(d, 5, 4); });
   ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the full screen";
@@ -348,11 +352,11 @@ TEST_F(WindowManager, LeavingFullScreenGivesTheWindowedSizeOfTheCurrentPicture) 
   ASSERT_TRUE(paused_at(1)) << err();
   const auto first = wait_for(window, [](const auto& f) { return number(f, "w") == 1280 && number(f, "h") == 960; });
   ASSERT_EQ(number(first, "h"), 960) << "the first picture four times";
-  x("xdotool key --window " + window + " F11");
+  type_keys(window, "F11");
   wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
-  x("xdotool key --window " + window + " Return");
+  type_keys(window, "Return");
   ASSERT_TRUE(paused_at(2)) << err();
-  x("xdotool key --window " + window + " F11");
+  type_keys(window, "F11");
   const auto back = wait_for(window, [](const auto& f) {
     return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1280 &&
            number(f, "h") == 1024;
@@ -373,7 +377,7 @@ TEST_F(WindowManager, LeavingAFullScreenStartGivesThePicturesWindowedSize) {
   ASSERT_FALSE(window.empty()) << err();
   ASSERT_TRUE(paused_at(1)) << err();
   wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
-  x("xdotool key --window " + window + " F11");
+  type_keys(window, "F11");
   const auto back = wait_for(window, [](const auto& f) {
     return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1215;
   });
@@ -394,7 +398,7 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
 
   x("xdotool windowminimize " + window);
   ASSERT_EQ(number(wait_for(window, [](const auto& f) { return number(f, "iconic") == 1; }), "iconic"), 1);
-  x("xdotool key --window " + window + " Return");
+  x("xdotool key --window " + window + " Return");  // a minimised window cannot take the focus
   ASSERT_TRUE(paused_at(2)) << err();
   const auto after = info(window);
   EXPECT_EQ(number(after, "iconic"), 1) << "the mode change brought the window back";
@@ -404,7 +408,7 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
   wait_for(window, [](const auto& f) { return number(f, "mapped") == 1; });
   x("xdotool windowmove " + window + " 50 40");
   const auto moved = wait_for(window, [&](const auto& f) { return number(f, "x") < 200 && number(f, "y") < 200; });
-  x("xdotool key --window " + window + " Return");
+  type_keys(window, "Return");
   ASSERT_TRUE(paused_at(3)) << err();
   const auto kept = info(window);
   EXPECT_TRUE(same_place(moved, kept)) << "moved to " << field(moved, "x") << "," << field(moved, "y") << ", now "
@@ -414,7 +418,7 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
   x("xdotool windowsize " + window + " 900 700");
   const auto sized = wait_for(window, [](const auto& f) { return number(f, "w") == 900 && number(f, "h") == 700; });
   ASSERT_EQ(number(sized, "w"), 900);
-  x("xdotool key --window " + window + " Return");
+  type_keys(window, "Return");
   ASSERT_TRUE(paused_at(4)) << err();
   const auto still = info(window);
   EXPECT_TRUE(same_place(sized, still)) << "resized to 900x700, now " << field(still, "w") << "x" << field(still, "h");
@@ -434,7 +438,7 @@ TEST_F(WindowManager, TheCursorIsHiddenInFullScreenAndOverAStillWindow) {
   EXPECT_TRUE(
       eventually([&] { return x("/usr/bin/python3 " + scripts_dir() + "/x_window.py cursor") == "hidden\n"; }, 60))
       << "in full screen";
-  x("xdotool key --window " + window + " F11");
+  type_keys(window, "F11");
   const auto windowed =
       wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") == std::string::npos; });
   x("xdotool mousemove " + std::to_string(number(windowed, "x") + 100) + " " +

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
@@ -105,8 +106,10 @@ class RealTerminal : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const char* binary = GetParam().terminal == Terminal::mlterm ? "/usr/bin/mlterm" : "/usr/bin/xterm";
-    if (access(binary, X_OK) != 0) GTEST_SKIP() << binary << " is not installed";
-    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    VISTARO_NEEDS(harness::installed(binary), binary);
+    VISTARO_NEEDS(harness::installed("/usr/bin/xdotool"), "xdotool");
+    VISTARO_NEEDS(harness::installed("/usr/bin/xwd"), "xwd (package x11-apps)");
+    VISTARO_NEEDS(harness::installed("/usr/bin/Xvfb"), "Xvfb (package xvfb)");
     x_ = std::make_unique<XServer>(1600, 1200);
     ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
     temp_.emplace();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,18 @@ inline std::string vistaro_binary() {
   path = path.substr(0, path.rfind('/'));  // build
   return path + "/vistaro";
 #endif
+}
+
+// The viewer where another user (nobody) can run it: a copy in `folder`,
+// which that user must reach. The build folder may lie below one that only
+// its owner enters (a clone in /root), so the build's own binary may not do.
+inline std::string vistaro_binary_in(const std::string& folder, const std::string& binary = vistaro_binary()) {
+  const std::string copy = folder + "/vistaro";
+  if (access(copy.c_str(), X_OK) != 0) {
+    std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+  }
+  return copy;
 }
 
 // The folder of the front-end tests' scripts.

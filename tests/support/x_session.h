@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -175,13 +176,36 @@ class XServer {
 class WindowFrontEnd : public ::testing::Test {
  protected:
   // An X server of its own, and a window manager on it once it accepts clients.
+  // What is missing is named (no_x_, no_window_manager_) for SetUp.
   static void SetUpTestSuite() {
+    if (!start_x_server()) return;
+    if (!harness::installed("/usr/bin/openbox")) {
+      no_window_manager_ = "openbox";
+      return;
+    }
+    if (!has_python_xlib()) {
+      no_window_manager_ = "python3's Xlib (package python3-xlib), which x_window.py needs";
+      return;
+    }
+    openbox_ = spawn_quietly({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_});
+    window_manager_ = eventually([] { return x_status("wm-ready") == 0; }, 120);
+    if (!window_manager_) no_window_manager_ = "a window manager: openbox did not take the display within 2 minutes";
+  }
+  static bool start_x_server() {
+    no_x_ = no_window_manager_ = "";
+    if (!harness::installed("/usr/bin/Xvfb")) {
+      no_x_ = "Xvfb (package xvfb)";
+      return false;
+    }
     x_server_ = std::make_unique<XServer>(1920, 1080);
     display_ = x_server_->display();
-    if (display_.empty()) return;
-    if (access("/usr/bin/openbox", X_OK) != 0) return;
-    openbox_ = spawn_quietly({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_});
-    window_manager_ = eventually([] { return x_status("wm-ready") == 0; }, 60);
+    if (display_.empty()) no_x_ = "an X server: Xvfb did not start";
+    return !display_.empty();
+  }
+  static bool has_python_xlib() {
+    int status = -1;
+    shell("/usr/bin/python3 -c 'import Xlib.display' 2>/dev/null", &status);
+    return status == 0;
   }
   static void TearDownTestSuite() {
     stop_process(&openbox_);
@@ -190,16 +214,16 @@ class WindowFrontEnd : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (display_.empty()) GTEST_SKIP() << "no X server could be started (Xvfb missing or failed)";
+    VISTARO_NEEDS(no_x_.empty(), no_x_);
+    VISTARO_NEEDS(harness::installed("/usr/bin/xdotool"), "xdotool");
+    VISTARO_NEEDS(harness::installed("/usr/bin/xwd"), "xwd (package x11-apps)");
     temp_.emplace();
     dir_ = temp_->path();
     write_quadrants((dir_ / "quads.gif").string());
   }
   void TearDown() override { temp_.reset(); }
   // For the tests of what a window manager does.
-  void need_window_manager() {
-    if (!window_manager_) GTEST_SKIP() << "no window manager (openbox missing or failed)";
-  }
+  void need_window_manager() { VISTARO_NEEDS(no_window_manager_.empty(), no_window_manager_); }
 
   std::vector<std::string> env() const {
     return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir_ / "audio.raw").string(),
@@ -282,14 +306,24 @@ class WindowFrontEnd : public ::testing::Test {
         60);
     return ok ? dump : std::nullopt;
   }
-  // Keys as a keyboard types them, to the window that has the focus.
+  // Keys as a keyboard types them (XTEST), to the window made active first.
+  // Under openbox a key sent to the window itself (xdotool key --window, an
+  // XSendEvent when the window does not hold the focus at that moment) is now
+  // and then never seen by the viewer, so the tests with a window manager
+  // type every key this way.
   void type_keys(const std::string& window, const std::string& keys) {
     x("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
+  }
+  // The same with the input focus given to the window directly, which needs
+  // no window manager (or one of the tests' own).
+  void focus_and_type(const std::string& window, const std::string& keys) {
+    x("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
   }
 
   static inline std::unique_ptr<XServer> x_server_;
   static inline pid_t openbox_ = -1;
   static inline bool window_manager_ = false;
+  static inline std::string no_x_, no_window_manager_;
   static inline std::string display_;
   std::optional<harness::TempDir> temp_;
   fs::path dir_;  // temp_'s folder: the run's current folder
