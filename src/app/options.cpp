@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "frontend/printable_text.h"
+
 namespace vistaro {
 namespace {
 
@@ -87,8 +89,8 @@ const MachineOption kMachineOptions[] = {
      [](const std::string& value, ParseState& s, std::string* error) {
        const std::optional<uint32_t> rate = parse_paint_rate(value);
        if (!rate) {
-         *error = "vistaro: --paint-rate takes pixels per second (such as 100000), xt, at, isa, vlb or fast, not '" +
-                  value + "'";
+         *error = "vistaro: --paint-rate takes pixels per second from 1 to " + std::to_string(kMaxPaintRate) +
+                  " (such as 100000), xt, at, isa, vlb or fast (at once), not '" + frontend::printable(value) + "'";
          return false;
        }
        s.options.machine.paint_rate = *rate;

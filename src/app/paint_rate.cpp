@@ -26,7 +26,8 @@ std::optional<uint32_t> parse_paint_rate(const std::string& text) {
     if (text == named.name) return named.pixels_per_second;
   uint32_t rate = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || rate > 1000000000) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty() || rate == 0 || rate > kMaxPaintRate)
+    return std::nullopt;
   return rate;
 }
 

@@ -8,8 +8,11 @@
 
 namespace vistaro {
 
-// Pixels per second: a whole number from 1 to 1,000,000,000, or one of the
-// names (xt, at, isa, vlb); "fast" or 0 is as fast as the host can (0).
+constexpr uint32_t kMaxPaintRate = 1000000000;
+
+// Pixels per second: a whole number from 1 to kMaxPaintRate, or one of the
+// names (xt, at, isa, vlb); "fast" is as fast as the host can (0). A rate of
+// 0 is refused rather than taken for "fast", which it does not say.
 std::optional<uint32_t> parse_paint_rate(const std::string& text);
 
 }  // namespace vistaro

@@ -169,6 +169,18 @@ TEST(HostOptions, RefusesWhatItCannotTake) {
   }
 }
 
+// A refused rate says what would be taken, the limit and "fast" included.
+TEST(HostOptions, ARefusedPaintRateNamesTheRangeAndFast) {
+  for (const char* rate : {"4294967295", "0", "slow"}) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(vistaro::parse_host_options({std::string("--paint-rate=") + rate}, &options, &error)) << rate;
+    EXPECT_EQ(error, std::string("vistaro: --paint-rate takes pixels per second from 1 to 1000000000 (such as 100000), "
+                                 "xt, at, isa, vlb or fast (at once), not '") +
+                         rate + "'");
+  }
+}
+
 // Several files, a directory, and everything else as typed: the forms are
 // told apart by what the arguments name on the host.
 TEST(HostOptions, SeveralFilesADirectoryOrOneFileSpecification) {

@@ -216,10 +216,11 @@ TEST(PaintRate, AStopRequestPaintsTheRestWithoutWaiting) {
 }
 
 TEST(PaintRate, RatesAreReadAsNumbersOrByName) {
-  const std::pair<const char*, uint32_t> good[] = {{"76800", 76800u}, {"xt", 15000u}, {"at", 50000u}, {"isa", 200000u},
-                                                   {"vlb", 1000000u}, {"fast", 0u},   {"0", 0u}};
+  const std::pair<const char*, uint32_t> good[] = {{"76800", 76800u},          {"xt", 15000u},    {"at", 50000u},
+                                                   {"isa", 200000u},           {"vlb", 1000000u}, {"fast", 0u},
+                                                   {"1000000000", 1000000000u}};
   for (const auto& [text, rate] : good) EXPECT_EQ(vistaro::parse_paint_rate(text), rate) << "'" << text << "'";
-  for (const char* bad : {"", "-5", "1e6", "ISA", "12 ", "1000000001", "99999999999"})
+  for (const char* bad : {"", "-5", "1e6", "ISA", "12 ", "1000000001", "99999999999", "4294967295", "0"})
     EXPECT_FALSE(vistaro::parse_paint_rate(bad).has_value()) << "'" << bad << "'";
 }
 
