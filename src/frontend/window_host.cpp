@@ -8,6 +8,7 @@
 #include "frontend/dos_keys.h"
 #include "frontend/fd_io.h"
 #include "frontend/geometry.h"
+#include "frontend/printable_text.h"
 #include "frontend/program_output.h"
 #include "frontend/screenshot.h"
 #include "frontend/sdl_library.h"
@@ -53,7 +54,15 @@ bool window_available(std::string* why) {
   sdl().SetHint(SDL_HINT_VIDEODRIVER, has_x11 && has_wayland ? "x11,wayland" : has_x11 ? "x11" : "wayland");
   const std::string name = has_x11 ? std::string(x11) : std::string(wayland);
   if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *why = "the display " + name + " cannot be opened";
+    // A driver named in the environment is what failed, not the display.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') {
+      *why = "SDL cannot start the video driver '" + printable(chosen) +
+             "' that SDL_VIDEODRIVER names for the display " + printable(name) + " (" + printable(sdl().GetError()) +
+             ")";
+    } else {
+      *why = "the display " + name + " cannot be opened";
+    }
     return false;
   }
   const char* driver = sdl().GetCurrentVideoDriver();

@@ -96,4 +96,18 @@ TEST_F(SdlLoading, WithoutSdlTheWindowSaysSoAndTheOtherFrontEndsWork) {
   EXPECT_NE(err().find("vistaro: no window (SDL2 cannot be loaded"), std::string::npos) << err();
 }
 
+// A video driver named in SDL_VIDEODRIVER that SDL cannot start is what the
+// message names, not the display.
+TEST_F(SdlLoading, AVideoDriverSdlCannotStartIsNamedAsTheCause) {
+  int status = -1;
+  auto window = start({"--display=window", "p.gif"}, {"DISPLAY=:987", "SDL_VIDEODRIVER=bogus"});
+  ASSERT_TRUE(window->wait(&status));
+  EXPECT_EQ(status, 2);
+  if (err().find("SDL2 cannot be loaded") != std::string::npos) GTEST_SKIP() << "SDL2 is not installed here";
+  EXPECT_NE(err().find("vistaro: cannot open a window: SDL cannot start the video driver 'bogus' that "
+                       "SDL_VIDEODRIVER names for the display :987"),
+            std::string::npos)
+      << err();
+}
+
 }  // namespace
