@@ -156,9 +156,9 @@ char free_drive_letter(const pc::MachineConfig& config) {
 }
 
 // The DOS command line of the arguments that are not machine options.
-void build_dos_command(const std::vector<std::string>& arguments, HostOptions* options) {
+void build_dos_command(const std::vector<std::string>& arguments, const DeepStart& deep, HostOptions* options) {
   const char letter = free_drive_letter(options->machine);
-  ShellForm form = shell_form(arguments, options->machine, letter);
+  ShellForm form = shell_form(arguments, options->machine, letter, deep);
   if (!form.files.empty()) options->machine.file_drives[letter] = std::move(form.files);
   options->dos_args = std::move(form.dos_args);
   options->not_shown = std::move(form.not_shown);
@@ -261,6 +261,8 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
     }
     options->machine.card = std::move(*built.card);
   }
+  DeepStart deep;
+  if (!options->help && !options->version && !options->list_cards) deep = map_deep_start_folder(&options->machine);
   if (!options->batch_dir.empty()) return take_batch_inputs(arguments, state, error);
   if (state.command_line) {
     if (!arguments.empty()) {
@@ -271,7 +273,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
     options->dos_args = split_dos_command_line(*state.command_line);
     return true;
   }
-  build_dos_command(arguments, options);
+  build_dos_command(arguments, deep, options);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/card_choice.h"
 #include "app/paint_rate.h"
 #include "app/shell_arguments.h"
+#include "app/start_drive.h"
 #include "frontend/front_end.h"
 #include "pc/machine.h"
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -34,10 +35,12 @@ const char* kind_of(mode_t mode) {
   return "not a file";
 }
 
+// The host path that names `file` from anywhere, where the host can name it
+// so; else (below a folder deeper than that) `file` as given.
 std::string absolute(const std::string& file) {
   std::error_code ec;
   const auto path = std::filesystem::absolute(file, ec);
-  return ec ? file : path.string();
+  return ec || path.native().size() >= PATH_MAX ? file : path.string();
 }
 
 // A folder given on its own: the program searches it for DIR\*.GIF.
@@ -55,13 +58,14 @@ std::vector<std::string> folder_command(std::string dir, const std::optional<std
 // Gathers the files of a list of names, and the lines for those not shown.
 class ListGatherer {
  public:
-  explicit ListGatherer(const pc::MachineConfig& machine) : machine_(machine) {}
+  ListGatherer(const pc::MachineConfig& machine, const DeepStart& deep) : machine_(machine), deep_(deep) {}
 
   void add(const std::string& name, ShellForm* form) {
     struct stat st;
     if (stat(name.c_str(), &st) != 0) {
       const int error = errno;
-      std::vector<std::string> found = drives().files_matching(dos_file_specification(name));
+      std::vector<std::string> found =
+          drives().files_matching(dos_file_specification(reach_from_deep_start(name, deep_)));
       if (found.empty()) {
         form->not_shown.push_back(
             not_shown_line(name, has_wild_cards(name) ? "no file matches it" : std::strerror(error)));
@@ -101,6 +105,7 @@ class ListGatherer {
   }
 
   const pc::MachineConfig& machine_;
+  const DeepStart& deep_;
   std::optional<pc::Drives> drives_;
 };
 
@@ -114,7 +119,8 @@ std::string dos_file_specification(const std::string& host_argument) {
   return dos_path;
 }
 
-ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive) {
+ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive,
+                     const DeepStart& deep) {
   ShellForm form;
   std::vector<std::string> names;
   std::optional<std::string> roll;
@@ -133,17 +139,17 @@ ShellForm shell_form(const std::vector<std::string>& arguments, const pc::Machin
     const std::string& name = names.front();
     struct stat st;
     if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      form.dos_args = folder_command(name, roll);
+      form.dos_args = folder_command(reach_from_deep_start(name, deep), roll);
     } else if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       form.not_shown.push_back(not_shown_line(name, kind_of(st.st_mode)));
       form.nothing_to_show = true;
     } else {
-      form.dos_args = {dos_file_specification(name)};
+      form.dos_args = {dos_file_specification(reach_from_deep_start(name, deep))};
       if (roll) form.dos_args.push_back(*roll);
     }
     return form;
   }
-  ListGatherer gatherer(machine);
+  ListGatherer gatherer(machine, deep);
   for (const auto& name : names) gatherer.add(name, &form);
   if (form.files.empty()) {
     form.nothing_to_show = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start_drive.h"
 #include "pc/machine.h"
 
 namespace vistaro {
@@ -26,8 +27,9 @@ struct ShellForm {
 // else the files that the program would find for it as a file
 // specification, in the order it would find them. `machine` gives the drives
 // and the start folder those are looked up in; `file_drive` the letter of the
-// drive of files.
-ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive);
+// drive of files; `deep` the start folder's own drive, if it has one.
+ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive,
+                     const DeepStart& deep = {});
 
 // The host's first argument as a DOS path: when a "/" stands anywhere after
 // the first character, every "/" becomes "\"; a lone "/r" stays as typed.

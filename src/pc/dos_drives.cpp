@@ -36,6 +36,8 @@ std::string host_current_directory() {
 // contain it.
 bool steps_below(const std::string& root, const std::string& path, std::vector<std::string>* steps) {
   std::string_view rest(path);
+  if (root == "/" && (path.empty() || path.front() != '/'))
+    return false;  // "." (a folder too deep to name) is no step of it
   if (root != "/") {
     if (rest.substr(0, root.size()) != root) return false;
     rest.remove_prefix(root.size());

@@ -25,7 +25,9 @@ struct DosDir {
 
 class Drives {
  public:
-  // `folders`: letter -> host folder; C: is the host root unless mapped.
+  // `folders`: letter -> host folder; C: is the host root unless mapped. The
+  // folder "." is the host's current directory unresolved (for one too deep
+  // for the host to name from its root), and so is the start folder ".".
   // `file_sets`: letter -> host files that the drive's root holds (and
   // nothing else), for a letter that `folders` does not map.
   // The current drive and its directory are those of `start_folder` (empty:

@@ -5,8 +5,11 @@
 #include <filesystem>
 
 #include "app/options.h"
+#include "pc/dos_machine.h"
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/test_host.h"
+#include "viewer/seam/dos.h"
 
 namespace {
 
@@ -300,4 +303,58 @@ TEST(HostOptions, OneMissingNameIsTheProgramsToReport) {
   EXPECT_EQ(o.dos_args, (std::vector<std::string>{"\\no\\such\\typo.gif", "/r"}));
   EXPECT_TRUE(o.not_shown.empty());
   EXPECT_FALSE(o.nothing_to_show);
+}
+
+// A start folder deeper than DOS keeps as a current directory (63
+// characters) is the root of a drive of its own; one that fits stays on C:.
+TEST(DeepStart, AStartFolderTooDeepForDosGetsADriveOfItsOwn) {
+  harness::TempDir dir;
+  std::string shallow = dir.path(), deep = dir.path();
+  for (int level = 0; level < 20; ++level) deep += "/level" + std::to_string(level);
+  dir.mkdir(deep.substr(dir.path().size() + 1));
+  shallow += "/level0";
+
+  pc::MachineConfig fits;
+  fits.start_directory = shallow;
+  EXPECT_EQ(vistaro::map_deep_start_folder(&fits).letter, 0);
+  EXPECT_TRUE(fits.drives.empty());
+  EXPECT_EQ(fits.start_directory, shallow);
+
+  pc::MachineConfig too_deep;
+  too_deep.start_directory = deep;
+  const vistaro::DeepStart start = vistaro::map_deep_start_folder(&too_deep);
+  EXPECT_EQ(start.letter, 'E');
+  EXPECT_EQ(start.folder, deep);
+  EXPECT_EQ(too_deep.drives, (std::map<char, std::string>{{'E', deep}}));
+
+  // The machine starts at the root of E:, and C: is the host's root still.
+  harness::TestHost host;
+  pc::Machine machine(too_deep, host);
+  EXPECT_EQ(dos::get_current_drive(), 4);
+  char path[128];
+  ASSERT_TRUE(dos::get_current_directory(0, path, sizeof path));
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(machine.dos().current_directory('C'), "\\");
+}
+
+TEST(DeepStart, PathsThatLeaveTheStartFolderGoThroughC) {
+  const vistaro::DeepStart start{'E', "/home/ann/a/b"};
+  const struct {
+    const char* given;
+    const char* reached;
+  } cases[] = {
+      {"x.gif", "x.gif"},
+      {"pics/*.gif", "pics/*.gif"},
+      {"./pics/../x.gif", "./pics/../x.gif"},  // stays below the start folder
+      {"/tmp/x.gif", "C:/tmp/x.gif"},
+      {"../x.gif", "C:/home/ann/a/x.gif"},
+      {"pics/../../../*.gif", "C:/home/ann/*.gif"},
+      {"C:\\PICS\\*.GIF", "C:\\PICS\\*.GIF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vistaro::reach_from_deep_start(c.given, start), c.reached) << c.given;
+  // Without a drive of its own everything stays as given.
+  EXPECT_EQ(vistaro::reach_from_deep_start("/tmp/x.gif", {}), "/tmp/x.gif");
+  // Too deep to name: only the root's paths can be reached from C:.
+  EXPECT_EQ(vistaro::reach_from_deep_start("../x.gif", {'E', ""}), "../x.gif");
+  EXPECT_EQ(vistaro::reach_from_deep_start("/x/y.gif", {'E', ""}), "C:/x/y.gif");
 }

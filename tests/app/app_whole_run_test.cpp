@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,44 @@ struct Outcome {
 
 // The test runs as root: permissions only stop another user.
 bool running_as_root() { return geteuid() == 0; }
+
+// chdir, one step at a time where the whole path is longer than the host
+// takes in one call.
+bool enter_folder(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  if (path.front() == '/' && chdir("/") != 0) return false;
+  std::istringstream steps(path);
+  for (std::string step; std::getline(steps, step, '/');)
+    if (!step.empty() && chdir(step.c_str()) != 0) return false;
+  return true;
+}
+
+// `levels` folders, each inside the last, named by `name_of(level)`, made
+// below `top` one step at a time (the whole path may be longer than the host
+// can name), with the files `copies` (host path -> name) in the deepest one;
+// the path from `top` to it.
+std::string make_deep_folder(const std::string& top, int levels, const std::function<std::string(int)>& name_of,
+                             const std::map<std::string, std::string>& copies) {
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = top;
+  for (int level = 1; level <= levels && fd >= 0; ++level) {
+    const std::string name = name_of(level);
+    EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0) << level;
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    path += "/" + name;
+  }
+  for (const auto& [from, name] : copies) {
+    const std::string bytes = read_file(from);
+    const int out = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(::write(out, bytes.data(), bytes.size()), ssize_t(bytes.size())) << name;
+    close(out);
+  }
+  close(fd);
+  return path;
+}
 
 class Scene {
  public:
@@ -193,7 +232,7 @@ class Scene {
     if (run.as_nobody) {
       if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(kCannotBecomeUser);
     }
-    if (!run.dir.empty() && chdir(run.dir.c_str()) != 0) _exit(126);
+    if (!run.dir.empty() && !enter_folder(run.dir)) _exit(126);
     if (run.open_files != 0) {
       const rlimit limit{run.open_files, run.open_files};
       setrlimit(RLIMIT_NOFILE, &limit);
@@ -528,6 +567,44 @@ const Row kRows[] = {
        EXPECT_EQ(o.status, 1) << o.err;
        EXPECT_TRUE(has(o.err, "vistaro: not shown: pipe.gif: a FIFO, not a file\n")) << o.err;
        EXPECT_FALSE(has(o.out, "No file(s) matching")) << o.out;
+     }},
+    {"AStartFolderAHundredLevelsDownShowsItsFiles",
+     [](const Scene& scene) {
+       const std::string deep = make_deep_folder(
+           scene.dir("deep"), 100, [](int level) { return "level" + std::to_string(level); },
+           {{samples_dir() + "/plasma.gif", "plasma.gif"}, {samples_dir() + "/wheel.gif", "wheel.gif"}});
+       ASSERT_GT(deep.size(), 800u);
+       const std::string shots = scene.at("S");
+       // A quoted wild card, a name that climbs up and down again, the full path.
+       for (const std::string& spec :
+            std::vector<std::string>{"*.gif", "../level100/wheel.gif", deep + "/plasma.gif"}) {
+         const Outcome o = scene.run({.args = headless({"--snapshot=" + shots, spec}), .dir = deep});
+         EXPECT_EQ(o.status, 0) << spec << "\n" << o.out << o.err;
+         EXPECT_FALSE(has(o.out, "too long")) << o.out;
+       }
+       EXPECT_EQ(host_paths(shots + "/index.tsv"),
+                 (std::vector<std::string>{deep + "/plasma.gif", deep + "/wheel.gif", deep + "/wheel.gif",
+                                           deep + "/plasma.gif"}));
+     }},
+    {"AStartFolderLongerThanTheHostCanNameShowsItsFiles",
+     [](const Scene& scene) {
+       const std::string deep = make_deep_folder(
+           scene.dir("deeper"), 200, [](int level) { return "a-folder-with-a-long-name-" + std::to_string(level); },
+           {{samples_dir() + "/plasma.gif", "plasma.gif"}, {samples_dir() + "/wheel.gif", "wheel.gif"}});
+       ASSERT_GT(deep.size(), size_t{PATH_MAX});
+       const std::string shots = scene.at("S");
+       const Outcome one = scene.run({.args = headless({"--snapshot=" + shots, "*.gif"}), .dir = deep});
+       EXPECT_EQ(one.status, 0) << one.out << one.err;
+       EXPECT_FALSE(has(one.out, "No file(s) matching")) << one.out;
+       const Outcome two =
+           scene.run({.args = headless({"--snapshot=" + shots, "wheel.gif", "plasma.gif"}), .dir = deep});
+       EXPECT_EQ(two.status, 0) << two.out << two.err;
+       const auto rows = index_rows(shots + "/index.tsv");
+       std::vector<std::string> names;
+       for (const auto& row : rows) names.push_back(row.size() > 1 ? row[1] : "?");
+       EXPECT_EQ(names, (std::vector<std::string>{"PLASMA.GIF", "WHEEL.GIF", "WHEEL.GIF", "PLASMA.GIF"}));
+       // The host cannot name it from the root: what is left is removed step by step.
+       EXPECT_EQ(std::system(("rm -rf '" + scene.at("deeper") + "'").c_str()), 0);
      }},
     {"FewFileDescriptorsAreNamedNotBlamedOnThePattern",
      [](const Scene& scene) {
