@@ -3,6 +3,9 @@
 // listing's alias numbering is part of the cost. Three walks: on a fresh
 // machine (the directory is read and named once), with the listing already
 // taken, and the program's own pattern of opening and closing every match.
+// Then one name, as a run for one file searches for it and opens it: an 8.3
+// name is looked up by itself, whatever the folder holds; a long name still
+// needs the folder's listing for its alias.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -95,6 +98,30 @@ void BM_FindWalkOpeningEveryMatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
+
+// Find First for one name, then the open of the name found, on a fresh machine.
+void find_one_name(benchmark::State& state, const char* name) {
+  const std::string& folder = folder_with(static_cast<int>(state.range(0)));
+  QuietHost host;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto machine = std::make_unique<pc::Machine>(config_for(folder), host);
+    state.ResumeTiming();
+    dos::ffblk record{};
+    if (!dos::find_first(name, &record, 0)) state.SkipWithError("not found");
+    dos::close_file(dos::open_file(record.ff_name, 0));
+    state.PauseTiming();
+    machine.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_FindOneShortName(benchmark::State& state) { find_one_name(state, "p100.gif"); }
+void BM_FindOneLongName(benchmark::State& state) { find_one_name(state, "holiday picture 101.gif"); }
+
+BENCHMARK(BM_FindOneShortName)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindOneLongName)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_FindWalkOnAFreshMachine)
     ->Arg(1000)

@@ -168,6 +168,7 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
   if (!cache_.holds(folder)) {
     if (auto step = start_step(folder, name)) return step;
   }
+  if (Direct direct = direct_lookup(letter, dir, name); direct.told) return std::move(direct.entry);
   int error = 0;
   if (auto list = cache_.last(folder, &error)) {
     if (const DirEntry* e = list->find(name); e != nullptr && still_there(folder, *e)) return *e;
@@ -194,6 +195,27 @@ std::optional<DirEntry> Drives::lookup(char letter, const DosDir& dir, std::stri
   blocked_error_ = error;
   blocked_folder_ = folder;
   return std::nullopt;
+}
+
+Drives::Direct Drives::direct_lookup(char letter, const DosDir& dir, std::string_view name) {
+  if (drives_.at(letter).files != nullptr || name.find_first_of("*?") != std::string_view::npos) return {};
+  std::string dos = dosname::plain(name);
+  if (dos.empty()) return {};
+  const std::string folder = host_path(letter, dir);
+  if (cache_.holds(folder)) return {};
+  const auto variants = case_variants(folder, name);
+  if (!variants) return {};
+  // No entry in any case: the name is nobody's, unless it is an alias.
+  if (variants->empty()) return name.find('~') == std::string_view::npos ? Direct{true, std::nullopt} : Direct{};
+  // The first in sorted order bears the 8.3 name; another, exactly named,
+  // is found by its host name under an alias that only a listing gives.
+  const std::string& first = variants->front();
+  if (variants->size() > 1) return {};
+  struct stat st;
+  DirEntry::Kind kind = DirEntry::Kind::other;
+  if (stat(join_host_path(folder, first).c_str(), &st) == 0)
+    kind = S_ISREG(st.st_mode) ? DirEntry::Kind::file : S_ISDIR(st.st_mode) ? DirEntry::Kind::directory : kind;
+  return {true, DirEntry{first, std::move(dos), kind, false}};
 }
 
 std::vector<std::string> Drives::files_matching(std::string_view filespec) {

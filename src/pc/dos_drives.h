@@ -75,6 +75,17 @@ class Drives {
   // attribute 0 finds, in the order it finds them; empty when none.
   std::vector<std::string> files_matching(std::string_view filespec);
 
+  // What a look-up of `name` in `dir` gives, told without reading the
+  // folder where that is exact: a valid 8.3 name without wild cards that
+  // names at most one entry in any letter case (that entry, under its 8.3
+  // name), or none in any case and cannot be an alias. `told` is false where
+  // only a listing can tell (a drive of files, a folder already listed).
+  struct Direct {
+    bool told = false;
+    std::optional<DirEntry> entry;
+  };
+  Direct direct_lookup(char letter, const DosDir& dir, std::string_view name);
+
   // The errno value of the last look-up that found a folder it could not
   // read (0: none since clear_blocked()), and that folder.
   int blocked_error() const { return blocked_error_; }

@@ -63,8 +63,16 @@ bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
       fail_host("vistaro: cannot read the folder " + drives_.blocked_folder() + ": " + std::strerror(EACCES));
     return false;
   }
+  // One name in one letter case needs no reading of its folder, however
+  // large: the search walks a listing of that entry alone.
+  std::shared_ptr<const Listing> listing;
+  if (attrib == 0) {
+    const Drives::Direct direct = drives_.direct_lookup(letter, dir, name);
+    if (direct.told && (!direct.entry || direct.entry->kind != DirEntry::Kind::file)) return false;
+    if (direct.told) listing = Listing::of_files({drives_.entry_path(letter, dir, *direct.entry)});
+  }
   int error = 0;
-  auto listing = drives_.listing(letter, dir, &error);
+  if (listing == nullptr) listing = drives_.listing(letter, dir, &error);
   if (listing == nullptr) {
     const std::string folder = drives_.host_path(letter, dir);
     fail_if_host_exhausted(error, "read the folder", folder);

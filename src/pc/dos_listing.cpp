@@ -14,6 +14,13 @@ namespace pc {
 
 namespace {
 
+// case_variants: names of more letters are left to a listing; more than
+// kCheapCaseVariants look-ups only in a folder whose size on the host says
+// that it holds thousands of entries.
+constexpr size_t kMaxCaseVariantLetters = 11;
+constexpr uint32_t kCheapCaseVariants = 64;
+constexpr off_t kLargeFolderBytes = 64 * 1024;
+
 DirEntry::Kind kind_of_mode(mode_t mode) {
   if (S_ISREG(mode)) return DirEntry::Kind::file;
   if (S_ISDIR(mode)) return DirEntry::Kind::directory;
@@ -32,6 +39,9 @@ std::string join_host_path(const std::string& dir, std::string_view name) {
 std::string plain_name_in(const std::string& host_dir, const std::string& name) {
   std::string plain = dosname::plain(name);
   if (plain.empty() || plain == name) return plain;
+  if (const auto variants = case_variants(host_dir, name)) {
+    return !variants->empty() && variants->front() < name ? std::string() : plain;
+  }
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) return {};
   while (const dirent* e = readdir(dir)) {
@@ -43,6 +53,36 @@ std::string plain_name_in(const std::string& host_dir, const std::string& name) 
   }
   closedir(dir);
   return plain;
+}
+
+std::optional<std::vector<std::string>> case_variants(const std::string& host_dir, std::string_view name) {
+  std::vector<size_t> letters;
+  for (size_t i = 0; i < name.size(); ++i)
+    if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z')) letters.push_back(i);
+  if (letters.size() > kMaxCaseVariantLetters) return std::nullopt;
+  const uint32_t count = uint32_t{1} << letters.size();
+  const int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return std::nullopt;
+  struct stat st;
+  // A look-up costs about what reading a few entries does: many letter
+  // cases are worth looking up one by one only in a large folder.
+  if (count > kCheapCaseVariants && (fstat(dir_fd, &st) != 0 || st.st_size < kLargeFolderBytes)) {
+    close(dir_fd);
+    return std::nullopt;
+  }
+  std::vector<std::string> found;
+  std::string variant(name);
+  for (uint32_t mask = 0; mask < count; ++mask) {
+    for (size_t bit = 0; bit < letters.size(); ++bit) {
+      const char c = name[letters[bit]];
+      const char lower = static_cast<char>(c | 0x20);
+      variant[letters[bit]] = (mask >> bit) & 1 ? static_cast<char>(lower - 'a' + 'A') : lower;
+    }
+    if (fstatat(dir_fd, variant.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) found.push_back(variant);
+  }
+  close(dir_fd);
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::shared_ptr<const Listing> Listing::read(const std::string& host_dir, const dosname::Aliases& earlier, int* error) {

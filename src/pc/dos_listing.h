@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,6 +103,13 @@ class ListingCache {
 // only a full listing can tell (an alias, a variant that sorts first, a
 // folder that cannot be read).
 std::string plain_name_in(const std::string& host_dir, const std::string& name);
+
+// The host names in `host_dir` that are `name` in some letter case, in a
+// listing's sorted order, each found by a look-up of its own rather than by
+// reading the folder; nothing when looking up every letter case would cost
+// more than reading a folder of that size. Links count as entries of their
+// own, as in a listing.
+std::optional<std::vector<std::string>> case_variants(const std::string& host_dir, std::string_view name);
 
 // `dir` + "/" + `name`, without doubling the slash of the root.
 std::string join_host_path(const std::string& dir, std::string_view name);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
+#include "pc/dos_machine.h"
 #include "pc/memory.h"
 #include "support/pc_dos_test_host.h"
 #include "viewer/seam/dos.h"
@@ -218,6 +220,67 @@ TEST(FindRecord, AnAliasKeepsOpeningItsFileWhenTheDirectoryChanges) {
   TestHost fresh_host;
   pc::Machine fresh(config_in(folder), fresh_host);
   EXPECT_EQ(contents("LONGNA~1.GIF"), "alpha");
+}
+
+}  // namespace
+
+namespace {
+
+// One name, as a program searches for the file the user named: found by a
+// look-up of its own, not by reading the folder.
+TEST(FindOneName, IsFoundAndOpenedWithoutReadingTheFolder) {
+  Folder folder;
+  TestHost host;
+  for (int i = 0; i < 300; ++i) folder.write("p" + std::to_string(1000 + i) + ".gif", "other");
+  folder.write("p2024.gif", "p2024.gif");
+  pc::Machine machine(config_in(folder), host);
+  EXPECT_EQ(found_names("p2024.gif"), (Names{"P2024.GIF"}));
+  EXPECT_EQ(contents("P2024.GIF"), "p2024.gif");
+  EXPECT_EQ(found_names("P0001.GIF"), Names{});
+  EXPECT_EQ(contents("P0001.GIF"), "<no open>");
+  EXPECT_EQ(machine.dos().folder_reads(), 0u);
+  // A wild card still walks the folder, once.
+  EXPECT_EQ(found_names("P2*.GIF"), (Names{"P2024.GIF"}));
+  EXPECT_EQ(machine.dos().folder_reads(), 1u);
+}
+
+// Whatever the folder holds beside it, one name finds what the walk over the
+// whole folder finds: every entry of that name in any letter case, under the
+// 8.3 name or alias a listing gives, ordinary files only, in sorted order.
+TEST(FindOneName, FindsWhatTheWalkOverTheFolderFinds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // each holds its own name
+    std::string special;             // "dir", "fifo" or "link": an entry "pic.gif" of that kind
+    const char* name;
+    Names found;
+    const char* opens;  // what the first found name opens
+  };
+  const Case cases[] = {
+      {"one file, its name in another case", {"pic.gif"}, "", "PIC.GIF", {"PIC.GIF"}, "pic.gif"},
+      {"case variants", {"PIC.GIF", "pic.gif"}, "", "pic.gif", {"PIC.GIF", "PIC~1.GIF"}, "PIC.GIF"},
+      {"an alias", {"My Holiday Photo.gif"}, "", "MYHOLI~1.GIF", {"MYHOLI~1.GIF"}, "My Holiday Photo.gif"},
+      {"no extension", {"readme"}, "", "README", {"README"}, "readme"},
+      {"a folder of that name", {}, "dir", "pic.gif", {}, ""},
+      {"a FIFO of that name", {}, "fifo", "pic.gif", {}, ""},
+      {"a link to nothing", {}, "link", "pic.gif", {}, ""},
+      {"a missing alias", {"other.gif"}, "", "NOPE~1.GIF", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    for (const auto& file : c.files) folder.write(file, file);
+    if (c.special == "dir") folder.mkdir("pic.gif");
+    if (c.special == "fifo") folder.fifo("pic.gif");
+    if (c.special == "link") std::filesystem::create_symlink(folder.at("nowhere"), folder.at("pic.gif"));
+    TestHost host;
+    pc::Machine machine(config_in(folder), host);
+    const Names found = found_names(c.name);
+    EXPECT_EQ(found, c.found);
+    if (!found.empty()) {
+      EXPECT_EQ(contents(found.front().c_str()), c.opens);
+    }
+  }
 }
 
 }  // namespace
