@@ -11,6 +11,9 @@
 
 namespace frontend {
 
+// The keys with a name of more than one character, as dos_key_named takes them.
+inline constexpr std::string_view kDosKeyNames[] = {"Enter", "Escape", "Backspace", "Tab"};
+
 // A key by the name a browser's KeyboardEvent.key gives it ("Enter",
 // "Escape", "Backspace", "Tab", or one printable ASCII character such as
 // "a", "A" or " "), with Ctrl held or not: its DOS character code, or

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontend/dos_keys.h"
 #include "pc/adapter.h"
 #include "pc/machine.h"
 #include "viewer/driver/driver.h"
@@ -85,4 +87,32 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_screen_png() {
   return png.empty() ? nullptr : png.data();
 }
 EMSCRIPTEN_KEEPALIVE uint32_t web_screen_png_size() { return static_cast<uint32_t>(png.size()); }
+
+// The front ends' one key table (frontend/dos_keys.h) as the page looks keys
+// up in it, a JSON object from KeyboardEvent.key names to DOS codes: the
+// page reads it once before the program starts, as calling into the module
+// while the program waits is not safe.
+EMSCRIPTEN_KEEPALIVE const char* web_key_table() {
+  static const std::string table = [] {
+    std::string json = "{";
+    auto add = [&json](std::string_view name) {
+      const std::optional<uint8_t> key = frontend::dos_key_named(name, false);
+      if (!key) return;
+      if (json.size() > 1) json += ",";
+      json += "\"";
+      for (const char c : name) {
+        if (c == '"' || c == '\\') json += '\\';
+        json += c;
+      }
+      json += "\":" + std::to_string(*key);
+    };
+    for (const std::string_view name : frontend::kDosKeyNames) add(name);
+    for (int c = 0x20; c < 0x7F; ++c) {
+      const char ch = static_cast<char>(c);
+      add(std::string_view(&ch, 1));
+    }
+    return json + "}";
+  }();
+  return table.c_str();
+}
 }

@@ -372,6 +372,8 @@
     }
     if (run.abandoned) return;
     run.module = module;
+    // The window's and the terminal's key table, read from the module.
+    run.keyTable = JSON.parse(module.UTF8ToString(module._web_key_table()));
     module.FS.mkdir(folder);
     for (const f of files) {
       const parts = f.path.split('/').filter((p) => p !== '' && p !== '.' && p !== '..');
@@ -616,13 +618,10 @@
     const typing = e.target instanceof HTMLInputElement && e.target.type === 'text';
     if (typing || e.ctrlKey || e.altKey || e.metaKey) return;
     if ((e.key === 'Enter' || e.key === ' ') && ownsEnter(e.target)) return;
-    let code = -1;
-    if (e.key === 'Enter') code = 13;
-    else if (e.key === 'Escape') code = 27;
-    else if (e.key === 'Backspace') code = 8;
-    else if (e.key === ' ') code = 32;
-    else if (e.key.length === 1 && e.key.charCodeAt(0) < 128) code = e.key.charCodeAt(0);
-    if (code < 0) return;
+    // Tab moves between the page's controls, as on every page.
+    if (e.key === 'Tab' || !current.keyTable) return;
+    if (!Object.hasOwn(current.keyTable, e.key)) return;
+    const code = current.keyTable[e.key];
     e.preventDefault();
     unlockAudio();
     current.pushKey(code);
