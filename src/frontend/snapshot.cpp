@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,14 +73,38 @@ struct RenameResult {
 // Renames `from` to `to` without replacing, the way that worked for the
 // names before (one step first; a file system that refuses it, with EINVAL
 // or ENOSYS, gets the link and unlink from then on).
-RenameResult rename_without_replacing(const std::string& from, const std::string& to, NoReplaceRename way) {
+// Both names are relative to the folder `at`.
+RenameResult rename_without_replacing(int at, const std::string& from, const std::string& to, NoReplaceRename way) {
   if (way == NoReplaceRename::kOneStep) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {0, way};
+    if (renameat2(at, from.c_str(), at, to.c_str(), RENAME_NOREPLACE) == 0) return {0, way};
     if (errno != EINVAL && errno != ENOSYS) return {errno, way};
   }
-  if (link(from.c_str(), to.c_str()) != 0) return {errno, NoReplaceRename::kLinkAndUnlink};
-  unlink(from.c_str());
+  if (linkat(at, from.c_str(), at, to.c_str(), 0) != 0) return {errno, NoReplaceRename::kLinkAndUnlink};
+  unlinkat(at, from.c_str(), 0);
   return {0, NoReplaceRename::kLinkAndUnlink};
+}
+
+struct Temporary {
+  int fd = -1;  // -1 with errno on a failure
+  std::string name;
+};
+
+// A fresh file `stem`XXXXXX.part in the folder `at` (the Xs random),
+// created exclusively and never through a link.
+Temporary create_temporary(int at, const std::string& stem) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  Temporary made;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return made;
+    made.name = stem;
+    for (const unsigned char r : random) made.name += kLetters[r % (sizeof kLetters - 1)];
+    made.name += ".part";
+    made.fd = openat(at, made.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made.fd >= 0 || errno != EEXIST) return made;
+  }
+  errno = EEXIST;
+  return made;
 }
 
 // libpng reports errors by longjmp: nothing with a destructor may live in
@@ -122,20 +147,24 @@ bool write_png_file(const pc::Screen& adapter, PngFailure* failure) {
   return true;
 }
 
-// Writes the picture to `temporary` (a mkostemps template ending in
-// ".part", made into the name used); the error's text, empty when it worked.
+struct TemporaryPng {
+  std::string name;   // relative to the folder it was written in
+  std::string error;  // errno's text, empty when it worked
+};
+
+// Writes the picture to a fresh file `stem`XXXXXX.part in the folder `at`.
 // A failed write leaves no file behind.
-std::string write_temporary_png(const pc::Screen& adapter, std::string& temporary) {
-  const int fd = mkostemps(temporary.data(), 5, O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+TemporaryPng write_temporary_png(const pc::Screen& adapter, int at, const std::string& stem) {
+  const Temporary made = create_temporary(at, stem);
+  if (made.fd < 0) return {{}, std::strerror(errno)};
   PngFailure failure;
-  failure.fd = fd;
+  failure.fd = made.fd;
   std::string error;
   if (!write_png_file(adapter, &failure)) error = failure.message;
-  if (error.empty() && fchmod(fd, new_file_mode()) != 0) error = std::strerror(errno);
-  if (close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (!error.empty()) unlink(temporary.c_str());
-  return error;
+  if (error.empty() && fchmod(made.fd, new_file_mode()) != 0) error = std::strerror(errno);
+  if (close(made.fd) != 0 && error.empty()) error = std::strerror(errno);
+  if (!error.empty()) unlinkat(at, made.name.c_str(), 0);
+  return {made.name, error};
 }
 
 }  // namespace
@@ -147,6 +176,13 @@ std::string NumberedNames::path_of(uint32_t number) const {
   return folder + (folder.back() == '/' ? "" : "/") + prefix + name;
 }
 
+std::string NumberedNames::name_of(uint32_t number) const {
+  if (folder_fd == AT_FDCWD) return path_of(number);
+  char name[16];
+  std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(number));
+  return prefix + name;
+}
+
 PictureWrite write_png_picture(const pc::Screen& adapter, const std::string& path) {
   PictureWrite result;
   if (!adapter.graphics()) {
@@ -156,15 +192,16 @@ PictureWrite write_png_picture(const pc::Screen& adapter, const std::string& pat
   // A short hidden name, so that a picture name near the length limit still
   // has a temporary one.
   const size_t slash = path.rfind('/');
-  std::string temporary = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".vistaro-XXXXXX.part";
-  result.error = write_temporary_png(adapter, temporary);
+  const TemporaryPng temporary =
+      write_temporary_png(adapter, AT_FDCWD, path.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".vistaro-");
+  result.error = temporary.error;
   if (!result.error.empty()) return result;
-  const RenameResult renamed = rename_without_replacing(temporary, path, NoReplaceRename::kOneStep);
+  const RenameResult renamed = rename_without_replacing(AT_FDCWD, temporary.name, path, NoReplaceRename::kOneStep);
   result.ok = renamed.error == 0;
   result.existed = renamed.error == EEXIST;
   if (!result.ok) {
     result.error = std::strerror(renamed.error);
-    unlink(temporary.c_str());
+    unlink(temporary.name.c_str());
   }
   return result;
 }
@@ -178,29 +215,38 @@ PngWrite write_png_snapshot(const pc::Screen& adapter, const NumberedNames& name
     return result;
   }
   // A hidden name that cannot exist yet: ".0001.png-XXXXXX.part" beside the pictures.
-  const size_t slash = result.path.rfind('/');
-  std::string temporary = result.path.substr(0, slash + 1) + "." + result.path.substr(slash + 1) + "-XXXXXX.part";
-  result.error = write_temporary_png(adapter, temporary);
+  const std::string first_name = names.name_of(names.first);
+  const size_t slash = first_name.rfind('/');
+  const TemporaryPng temporary = write_temporary_png(
+      adapter, names.folder_fd, first_name.substr(0, slash + 1) + "." + first_name.substr(slash + 1) + "-");
+  result.error = temporary.error;
   result.ok = result.error.empty();
   if (result.ok) {
     result.ok = false;
     result.every_name_taken = true;
     result.error = std::strerror(EEXIST);
     NoReplaceRename way = NoReplaceRename::kOneStep;
-    for (uint32_t number = names.first; number >= names.first && number <= names.last; ++number) {
+    for (uint32_t number = names.first; number >= names.first && number <= names.last;) {
       result.number = number;
       result.path = names.path_of(number);
-      const RenameResult renamed = rename_without_replacing(temporary, result.path, way);
+      const RenameResult renamed =
+          rename_without_replacing(names.folder_fd, temporary.name, names.name_of(number), way);
       way = renamed.way;
       const int error = renamed.error;
-      if (error == EEXIST) continue;
+      if (error == EEXIST) {
+        // Only forward, so that the search ends.
+        const uint32_t next = names.after_taken ? names.after_taken(number) : number + 1;
+        if (next <= number) break;
+        number = next;
+        continue;
+      }
       result.every_name_taken = false;
       result.ok = error == 0;
       result.error = error == 0 ? std::string() : std::strerror(error);
       break;
     }
   }
-  if (!result.ok) unlink(temporary.c_str());
+  if (!result.ok && temporary.error.empty()) unlinkat(names.folder_fd, temporary.name.c_str(), 0);
   return result;
 }
 

@@ -4,8 +4,12 @@
 // as (v << 2) | (v >> 4), and the mode's pixel aspect in a pHYs chunk.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace pc {
 class Screen;
@@ -16,11 +20,21 @@ namespace frontend {
 // Numbered picture names in a folder: `folder`/`prefix`NNNN.png (four
 // digits at least) for the numbers `first` to `last`.
 struct NumberedNames {
+  NumberedNames(std::string folder_path, std::string name_prefix, uint32_t first_number, uint32_t last_number)
+      : folder(std::move(folder_path)), prefix(std::move(name_prefix)), first(first_number), last(last_number) {}
   std::string folder;  // empty for the current folder
   std::string prefix;  // "" for 0001.png, "vistaro-" for vistaro-0001.png
   uint32_t first = 1;
   uint32_t last = 9999;
+  // The folder held open: names are made in it, whatever its path leads to
+  // meanwhile (`folder` then only names it in messages). AT_FDCWD: by path.
+  int folder_fd = AT_FDCWD;
+  // The number to try after `taken` was found taken (without it: the next
+  // one), so that a folder other runs write into can be looked at again.
+  std::function<uint32_t(uint32_t taken)> after_taken;
   std::string path_of(uint32_t number) const;
+  // The name of `number` relative to folder_fd.
+  std::string name_of(uint32_t number) const;
 };
 
 // What writing a picture gave.

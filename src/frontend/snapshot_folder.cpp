@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "frontend/fd_io.h"
 #include "frontend/snapshot.h"
@@ -20,9 +20,10 @@ namespace frontend {
 namespace {
 
 constexpr const char* kIndexName = "index.tsv";
-// A name that was taken between the look at the folder and the rename is
-// skipped; this many in a row mean something else is going on.
-constexpr uint32_t kTakenRetries = 1000;
+// The highest number a picture gets.
+constexpr uint32_t kLastNumber = 0xFFFFFFF;
+// The index is read in pieces of this size; a line may be any length.
+constexpr size_t kIndexPiece = 64 * 1024;
 
 // The number of "NNNN.png" (four or more digits), else 0.
 uint32_t picture_number(const char* name) {
@@ -32,25 +33,9 @@ uint32_t picture_number(const char* name) {
   for (size_t i = 0; i + 4 < length; ++i) {
     if (name[i] < '0' || name[i] > '9') return 0;
     number = number * 10 + static_cast<uint64_t>(name[i] - '0');
-    if (number > 0xFFFFFFF) return 0;
+    if (number > kLastNumber) return 0;
   }
   return static_cast<uint32_t>(number);
-}
-
-// The highest number the index names (its lines start with the number).
-uint32_t highest_in_index(const std::string& path) {
-  std::ifstream in(path);
-  uint32_t highest = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    uint64_t number = 0;
-    size_t i = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && number <= 0xFFFFFFF; ++i)
-      number = number * 10 + static_cast<uint64_t>(line[i] - '0');
-    if (i > 0 && number > highest && number <= 0xFFFFFFF) highest = static_cast<uint32_t>(number);
-  }
-  return highest;
 }
 
 std::string escaped(const std::string& field) {
@@ -72,11 +57,118 @@ void report(const std::string& what, const std::string& path, const std::string&
   std::fprintf(stderr, "vistaro: cannot %s %s: %s\n", what.c_str(), path.c_str(), cause.c_str());
 }
 
+// Why the index file open on `fd` is not one to read or add to, or
+// nullptr: it must be a regular file with one name (not a hard link to
+// some other file), and, for root, root's own.
+const char* unfit_index(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_nlink > 1) return "it has other names (a hard link)";
+  if (geteuid() == 0 && st.st_uid != 0) return "it belongs to another user";
+  return nullptr;
+}
+
 }  // namespace
 
-SnapshotFolder::SnapshotFolder(std::string directory) : directory_(std::move(directory)) {
+SnapshotFolder::SnapshotFolder(std::string directory, std::function<bool()> stopping)
+    : directory_(std::move(directory)), stopping_(std::move(stopping)) {
   index_path_ =
       directory_.empty() || directory_.back() == '/' ? directory_ + kIndexName : directory_ + "/" + kIndexName;
+}
+
+SnapshotFolder::~SnapshotFolder() {
+  if (folder_fd_ >= 0) close(folder_fd_);
+}
+
+std::optional<uint32_t> SnapshotFolder::highest_in_folder() const {
+  const int fd = openat(folder_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    errno = error;
+    return std::nullopt;
+  }
+  uint32_t highest = 0;
+  while (const dirent* e = readdir(dir)) highest = std::max(highest, picture_number(e->d_name));
+  closedir(dir);
+  return highest;
+}
+
+bool SnapshotFolder::taken(uint32_t number) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04u.png", static_cast<unsigned>(number));
+  struct stat st {};
+  return fstatat(folder_fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+uint32_t SnapshotFolder::first_free_after(uint32_t number) const {
+  // Ahead by 1, 2, 4, ... names to one that is free, then halving back to
+  // the first free one after the last taken: a few looks at the folder,
+  // however many pictures the other runs wrote.
+  uint32_t last_taken = number, step = 1;
+  uint32_t free = number + 1;
+  while (free <= kLastNumber && taken(free)) {
+    last_taken = free;
+    step *= 2;
+    free = step > kLastNumber - number ? kLastNumber + 1 : number + step;
+  }
+  while (free - last_taken > 1) {
+    const uint32_t middle = last_taken + (free - last_taken) / 2;
+    if (taken(middle))
+      last_taken = middle;
+    else
+      free = middle;
+  }
+  return free;
+}
+
+SnapshotFolder::IndexLook SnapshotFolder::look_at_index() const {
+  IndexLook look;
+  const int fd = openat(folder_fd_, kIndexName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    look.exists = errno != ENOENT;
+    if (look.exists) look.refused = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    return look;
+  }
+  look.exists = true;
+  if (const char* why = unfit_index(fd)) {
+    look.refused = why;
+    close(fd);
+    return look;
+  }
+  // Picture lines start with their number: only that is read of a line.
+  std::string piece(kIndexPiece, '\0');
+  bool line_start = true, in_number = false;
+  uint64_t number = 0;
+  for (;;) {
+    if (stopping_ && stopping_()) break;
+    const ssize_t n = read(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = piece[static_cast<size_t>(i)];
+      if (c == '\n') {
+        if (in_number && number <= kLastNumber) look.highest = std::max(look.highest, static_cast<uint32_t>(number));
+        line_start = true;
+        in_number = false;
+        number = 0;
+        continue;
+      }
+      if ((line_start || in_number) && c >= '0' && c <= '9') {
+        in_number = true;
+        if (number <= kLastNumber) number = number * 10 + static_cast<uint64_t>(c - '0');
+      } else if (in_number) {
+        if (number <= kLastNumber) look.highest = std::max(look.highest, static_cast<uint32_t>(number));
+        in_number = false;
+      }
+      line_start = false;
+    }
+  }
+  if (in_number && number <= kLastNumber) look.highest = std::max(look.highest, static_cast<uint32_t>(number));
+  close(fd);
+  return look;
 }
 
 bool SnapshotFolder::prepare() {
@@ -87,20 +179,24 @@ bool SnapshotFolder::prepare() {
     report("create the snapshot folder", directory_, ec.message());
     return false;
   }
-  DIR* dir = opendir(directory_.c_str());
-  if (dir == nullptr) {
+  folder_fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) {
     report("read the snapshot folder", directory_, std::strerror(errno));
     return false;
   }
-  uint32_t highest = 0;
-  while (const dirent* e = readdir(dir)) highest = std::max(highest, picture_number(e->d_name));
-  closedir(dir);
-  highest = std::max(highest, highest_in_index(index_path_));
+  const std::optional<uint32_t> in_folder = highest_in_folder();
+  if (!in_folder) {
+    report("read the snapshot folder", directory_, std::strerror(errno));
+    close(folder_fd_);
+    folder_fd_ = -1;
+    return false;
+  }
+  const IndexLook index = look_at_index();
+  const uint32_t highest = std::max(*in_folder, index.highest);
   prepared_ = true;
   next_ = highest + 1;
-  const bool index_is_new = access(index_path_.c_str(), F_OK) != 0 && errno == ENOENT;
   std::string notes;
-  if (index_is_new) notes += "# number\tDOS name\thost path\tmode\tsize\n";
+  if (!index.exists) notes += "# number\tDOS name\thost path\tmode\tsize\n";
   if (highest > 0) {
     char note[96];
     std::snprintf(note, sizeof note, "# numbering goes on after %04u.png, found in this folder\n",
@@ -112,13 +208,31 @@ bool SnapshotFolder::prepare() {
 }
 
 bool SnapshotFolder::append_to_index(const std::string& line) {
-  // Appended, never truncated, and never through a planted link.
-  const int fd = open(index_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Appended, never truncated, never through a planted link, and never
+  // waiting on a planted FIFO or device.
+  // Read too, for its last byte (write only where it may not be read).
+  const int flags = O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = openat(folder_fd_, kIndexName, O_RDWR | flags, 0666);
+  if (fd < 0 && errno == EACCES) fd = openat(folder_fd_, kIndexName, O_WRONLY | flags, 0666);
   if (fd < 0) {
-    report("add to the index of snapshots", index_path_, std::strerror(errno));
+    report("add to the index of snapshots", index_path_,
+           errno == ELOOP   ? "it is a symbolic link"
+           : errno == ENXIO ? "it is not a regular file"
+                            : std::strerror(errno));
     return false;
   }
-  if (!write_all(fd, line)) {
+  if (const char* why = unfit_index(fd)) {
+    close(fd);
+    report("add to the index of snapshots", index_path_, why);
+    return false;
+  }
+  // A line an earlier write left cut (a full disk) is ended first, so that
+  // this one stays a line of its own.
+  struct stat st {};
+  char last = '\n';
+  if (fstat(fd, &st) == 0 && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  const std::string text = last == '\n' ? line : "\n" + line;
+  if (!write_all(fd, text)) {
     const int error = errno;
     close(fd);
     report("add to the index of snapshots", index_path_, std::strerror(error));
@@ -136,8 +250,12 @@ bool SnapshotFolder::save(const pc::Screen& adapter, const ShownFile& shown) {
     ++failed_;
     return false;
   }
-  const PngWrite written =
-      write_png_snapshot(adapter, NumberedNames{directory_, "", next_, next_ + (kTakenRetries - 1)});
+  NumberedNames names{directory_, "", next_, kLastNumber};
+  names.folder_fd = folder_fd_;
+  // A name taken meanwhile: another run writes here too, maybe many
+  // pictures since this one looked.
+  names.after_taken = [this](uint32_t taken) { return first_free_after(taken); };
+  const PngWrite written = write_png_snapshot(adapter, names);
   // The number is used, whether its picture was written or not.
   next_ = written.number + 1;
   if (written.every_name_taken) {

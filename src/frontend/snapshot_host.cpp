@@ -1,12 +1,14 @@
 #include "frontend/snapshot_host.h"
 
 #include "frontend/snapshot.h"
+#include "frontend/stop_signals.h"
 #include "pc/screen.h"
 
 namespace frontend {
 
 SnapshotHost::SnapshotHost(std::unique_ptr<pc::Host> inner, std::string directory)
-    : ForwardingHost(std::move(inner)), folder_(std::move(directory)) {}
+    : ForwardingHost(std::move(inner)),
+      folder_(std::move(directory), [this] { return stop().requested() || StopSignals::pending(); }) {}
 
 void SnapshotHost::take_snapshot(const pc::Screen& adapter) {
   if (!adapter.graphics()) return;

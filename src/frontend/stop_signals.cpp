@@ -60,6 +60,8 @@ StopSignals::~StopSignals() {
 
 int StopSignals::ending_signal() { return first_ending_signal.load(); }
 
+bool StopSignals::pending() { return signal_pending.load(); }
+
 int StopSignals::wake_fd() const { return pipe_fds[0]; }
 
 bool StopSignals::forward(const pc::StopChannel& stop) {

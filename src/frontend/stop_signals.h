@@ -29,6 +29,8 @@ class StopSignals {
   // them), else 0: the run then ends with 128 + that number, as scripts and
   // supervisors expect; SIGINT is the user's break and leaves the status be.
   static int ending_signal();
+  // True while a signal waits to be passed on (safe from any thread).
+  static bool pending();
 
  private:
   bool hangup_;

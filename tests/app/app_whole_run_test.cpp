@@ -79,6 +79,8 @@ struct Run {
   std::string stdout_path;        // empty: captured
   rlim_t open_files = 0;          // RLIMIT_NOFILE; 0: as is
   rlim_t address_space = 0;       // RLIMIT_AS in bytes; 0: as is
+  rlim_t file_size = 0;           // RLIMIT_FSIZE in bytes; 0: as is
+  std::vector<int> ignored;       // signals ignored from the start, as nohup leaves them
   bool as_nobody = false;         // only where the tests run as root
   std::string tmpfs;              // a tmpfs mounted here for the run (private mount namespace)
   std::string tmpfs_options;      // e.g. "size=48k" or "ro"
@@ -91,6 +93,7 @@ struct Outcome {
   bool finished = false;  // within the time
   bool exited = false;    // rather than killed by a signal
   int status = -1;        // exit status, or the signal's number
+  long max_rss_kb = 0;    // the run's peak resident memory
   std::string out, err;
 };
 
@@ -187,7 +190,9 @@ class Scene {
     if (run.during) run.during(pid, input[1]);
     Outcome outcome;
     int raw = 0;
-    outcome.finished = eventually([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, run.seconds);
+    rusage usage{};
+    outcome.finished = eventually([&] { return wait4(pid, &raw, WNOHANG, &usage) == pid; }, run.seconds);
+    outcome.max_rss_kb = usage.ru_maxrss;
     if (!outcome.finished) {
       kill(pid, SIGKILL);
       waitpid(pid, &raw, 0);
@@ -241,6 +246,11 @@ class Scene {
       const rlimit limit{run.address_space, run.address_space};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (run.file_size != 0) {
+      const rlimit limit{run.file_size, run.file_size};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    for (const int signal_number : run.ignored) signal(signal_number, SIG_IGN);
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
     std::vector<char*> pointers;
@@ -676,6 +686,134 @@ const Row kRows[] = {
        const Outcome usage = scene.run({.args = headless({"--snapshot=S"}), .dir = pics});
        EXPECT_EQ(usage.status, 0);
        EXPECT_FALSE(fs::exists(scene.at("pics/S")));
+     }},
+    {"ARunGoesOnAfterThePicturesAnotherRunWroteMeanwhile",
+     [](const Scene& scene) {
+       // This run waits at its first picture while another has written
+       // 1,000 pictures into the same folder.
+       const std::string pics = scene.pictures("pics", {"plasma.gif", "sunset.gif"});
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
+                                    .dir = pics,
+                                    .keep_input_open = true,
+                                    .during = [&](pid_t, int input) {
+                                      EXPECT_TRUE(eventually([&] { return fs::exists(scene.at("pics/S/0001.png")); }));
+                                      for (const auto& name : numbered(2, 1001)) scene.write("pics/S/" + name, "other");
+                                      [[maybe_unused]] ssize_t n = write(input, "\n\n", 2);
+                                    }});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_TRUE(is_png(scene.at("pics/S/1002.png"))) << o.err;
+       const auto rows = index_rows(scene.at("pics/S/index.tsv"));
+       ASSERT_EQ(rows.size(), 2u);
+       EXPECT_EQ(rows[0][0], "0001");
+       EXPECT_EQ(rows[1][0], "1002");
+       EXPECT_EQ(read_file(scene.at("pics/S/0002.png")), "other");
+     }},
+    {"TheSnapshotFolderSwappedForALinkIsNotFollowed",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif", "sunset.gif"});
+       scene.dir("elsewhere");
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
+                                    .dir = pics,
+                                    .keep_input_open = true,
+                                    .during = [&](pid_t, int input) {
+                                      EXPECT_TRUE(eventually([&] { return fs::exists(scene.at("pics/S/0001.png")); }));
+                                      fs::rename(scene.at("pics/S"), scene.at("pics/S-moved"));
+                                      fs::create_directory_symlink(scene.at("elsewhere"), scene.at("pics/S"));
+                                      [[maybe_unused]] ssize_t n = write(input, "\n\n", 2);
+                                    }});
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_EQ(names_in(scene.at("elsewhere")), std::vector<std::string>{});
+       EXPECT_EQ(names_in(scene.at("pics/S-moved")), with_index(numbered(1, 2)));
+       EXPECT_EQ(index_rows(scene.at("pics/S-moved/index.tsv")).size(), 2u);
+     }},
+    {"AFifoPlantedAsTheIndexIsRefusedWithoutWaiting",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       scene.dir("pics/S");
+       ASSERT_EQ(mkfifo(scene.at("pics/S/index.tsv").c_str(), 0666), 0);
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}), .dir = pics, .seconds = 60});
+       ASSERT_TRUE(o.finished) << "waited on the FIFO";
+       EXPECT_EQ(o.status, 1);
+       EXPECT_TRUE(has(o.err, "S/index.tsv: it is not a regular file")) << o.err;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 5)));
+       struct stat st {};
+       EXPECT_TRUE(lstat(scene.at("pics/S/index.tsv").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+     }},
+    {"AnIndexLinkedElsewhereIsNeitherReadNorWritten",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       scene.write("secret", "9999\tsecret\n");
+       scene.dir("pics/S");
+       fs::create_symlink(scene.at("secret"), scene.at("pics/S/index.tsv"));
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(o.status, 1);
+       EXPECT_TRUE(has(o.err, "S/index.tsv: it is a symbolic link")) << o.err;
+       EXPECT_TRUE(is_png(scene.at("pics/S/0001.png"))) << "the secret's numbers are not read";
+       EXPECT_EQ(read_file(scene.at("secret")), "9999\tsecret\n");
+     }},
+    {"AHugeIndexIsReadInLittleMemoryAndASignalEndsTheRead",
+     [](const Scene& scene) {
+       if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here";
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       scene.dir("pics/S");
+       // One line of 8 TB of zero bytes (a sparse file), longer than any
+       // read of it could finish in the time.
+       const int fd = open(scene.at("pics/S/index.tsv").c_str(), O_WRONLY | O_CREAT, 0644);
+       ASSERT_GE(fd, 0);
+       const bool sparse = ftruncate(fd, off_t(8) << 40) == 0;
+       close(fd);
+       if (!sparse) GTEST_SKIP() << "this file system has no room for a sparse 8 TB file";
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "plasma.gif"}),
+                                    .dir = pics,
+                                    .keep_input_open = true,
+                                    .address_space = rlim_t(2) << 30,  // should all else fail
+                                    .during =
+                                        [&](pid_t pid, int) {
+                                          // Once the index is open for reading, a stop request.
+                                          const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+                                          EXPECT_TRUE(eventually([&] {
+                                            std::error_code ec;
+                                            for (const auto& e : fs::directory_iterator(fds, ec)) {
+                                              if (has(fs::read_symlink(e.path(), ec).string(), "index.tsv"))
+                                                return true;
+                                            }
+                                            return false;
+                                          }));
+                                          kill(pid, SIGTERM);
+                                        },
+                                    .seconds = 60});
+       ASSERT_TRUE(o.finished) << "the read went on after SIGTERM";
+       EXPECT_TRUE(o.exited) << "killed by signal " << o.status;
+       EXPECT_EQ(o.status, 128 + SIGTERM) << o.err;
+       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
+       EXPECT_LT(o.max_rss_kb, 100 * 1024) << "the line was held in memory";
+     }},
+    {"ALineCutOnAFullDiskIsEndedBeforeTheNextRunsLine",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       // The index may grow by 10 bytes only: the picture (a file of its
+       // own) fits, its line does not.
+       const rlim_t limit = 64 * 1024;
+       scene.dir("pics/S");
+       std::string notes;
+       while (notes.size() < limit - 10 - 40) notes += "# a note of an earlier run, to fill the index\n";
+       notes += std::string(limit - 10 - notes.size() - 1, '#') + "\n";
+       scene.write("pics/S/index.tsv", notes);
+       const Outcome full = scene.run(
+           {.args = headless({"--snapshot=S", "plasma.gif"}), .dir = pics, .file_size = limit, .ignored = {SIGXFSZ}});
+       EXPECT_EQ(full.status, 1);
+       EXPECT_TRUE(has(full.err, "S/index.tsv: " + strerror_text(EFBIG))) << full.err;
+       const std::string after_full = read_file(scene.at("pics/S/index.tsv"));
+       EXPECT_EQ(after_full.substr(0, notes.size()), notes);
+       const Outcome next = scene.run({.args = headless({"--snapshot=S", "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(next.status, 0) << next.err;
+       EXPECT_TRUE(has(read_file(scene.at("pics/S/index.tsv")), after_full + "\n# numbering goes on after 0001.png"))
+           << "glued to the cut line";
+       const auto rows = index_rows(scene.at("pics/S/index.tsv"));
+       ASSERT_FALSE(rows.empty());
+       ASSERT_EQ(rows.back().size(), 5u);
+       EXPECT_EQ(rows.back()[0], "0002");
+       EXPECT_EQ(rows.back()[1], "PLASMA.GIF");
      }},
 };
 
