@@ -19,6 +19,7 @@ root=$work/root
 expected=(
   usr/bin/vistaro
   usr/share/man/man1/vistaro.1.gz
+  usr/share/man/man5/vistaro-cards.5.gz
   usr/share/applications/vistaro.desktop
   usr/share/bash-completion/completions/vistaro
   usr/share/zsh/vendor-completions/_vistaro
@@ -44,8 +45,13 @@ installed_samples=$(ls "$root"/usr/share/vistaro/samples/*.gif | wc -l)
 grep -qx 'MimeType=image/gif;' "$root/usr/share/applications/vistaro.desktop" || fail "the desktop entry opens no GIF"
 grep -qx 'Exec=vistaro %F' "$root/usr/share/applications/vistaro.desktop" || fail "the desktop entry passes no files"
 bash -n "$root/usr/share/bash-completion/completions/vistaro" || fail "the bash completion does not parse"
-man -l "$root/usr/share/man/man1/vistaro.1.gz" 2>/dev/null | grep -q 'vistaro - full-screen GIF viewer' ||
-  fail "the manual page does not render"
+man -l "$root/usr/share/man/man1/vistaro.1.gz" 2>/dev/null >"$work/man1"
+grep -q 'vistaro - full-screen GIF viewer' "$work/man1" || fail "the manual page does not render"
+for section in 'EXIT STATUS' ENVIRONMENT FILES 'SEE ALSO'; do
+  grep -qx "$section" "$work/man1" || fail "the manual page has no $section section"
+done
+man -l "$root/usr/share/man/man5/vistaro-cards.5.gz" 2>/dev/null | grep -q 'vistaro-cards - the card files' ||
+  fail "the card files' manual page does not render"
 
 # The installed viewer, from another folder, on the installed samples: the
 # directory, the shell's expansion and a quoted wild card each show them all.

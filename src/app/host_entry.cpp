@@ -12,6 +12,7 @@
 
 #include "app/batch.h"
 #include "app/fails_at_first_picture_host.h"
+#include "app/option_table.h"
 #include "app/options.h"
 #include "frontend/front_end.h"
 #include "frontend/none_host.h"
@@ -58,8 +59,7 @@ int run_host(int argc, char** argv) {
     return kUsageStatus;
   }
   if (options.help) {
-    std::fputs(host_help_text(), stdout);
-    std::fputs(frontend::help_text(), stdout);
+    std::fputs(help_text().c_str(), stdout);
     return finish_host_output(0);
   }
   if (options.list_cards) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "app/option_table.h"
 #include "frontend/printable_text.h"
 
 namespace vistaro {
@@ -22,17 +23,19 @@ struct MachineOption {
 };
 
 bool parse_display(const std::string& value, frontend::Display* display) {
-  if (value == "auto")
-    *display = frontend::Display::automatic;
-  else if (value == "window")
-    *display = frontend::Display::window;
-  else if (value == "terminal")
-    *display = frontend::Display::terminal;
-  else if (value == "none")
-    *display = frontend::Display::none;
-  else
-    return false;
-  return true;
+  for (const frontend::DisplayName& named : frontend::kDisplayNames) {
+    if (value == named.name) {
+      *display = named.display;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> display_names() {
+  std::vector<std::string> names;
+  for (const frontend::DisplayName& named : frontend::kDisplayNames) names.push_back(named.name);
+  return names;
 }
 
 const MachineOption kMachineOptions[] = {
@@ -49,7 +52,7 @@ const MachineOption kMachineOptions[] = {
     {"display", true,
      [](const std::string& value, ParseState& s, std::string* error) {
        if (parse_display(value, &s.options.front_end.display)) return true;
-       *error = "vistaro: --display takes auto, window, terminal or none, not '" + value + "'";
+       *error = "vistaro: --display takes " + one_of(display_names()) + ", not '" + value + "'";
        return false;
      }},
     {"snapshot", true,
@@ -123,8 +126,9 @@ const MachineOption kMachineOptions[] = {
      [](const std::string& value, ParseState& s, std::string* error) {
        int scale = 0;
        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
-       if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16) {
-         *error = "vistaro: --scale takes a whole number from 1 to 16, not '" + value + "'";
+       if (ec != std::errc() || end != value.data() + value.size() || scale < 1 || scale > frontend::kMaxScale) {
+         *error = "vistaro: --scale takes a whole number from 1 to " + std::to_string(frontend::kMaxScale) + ", not '" +
+                  value + "'";
          return false;
        }
        s.options.front_end.scale = scale;
@@ -298,34 +302,13 @@ const char* host_help_text() {
          "a quoted 'DIR/*.gif' does.\n"
          "\n"
          "Machine options may come before or after the file arguments; one with a\n"
-         "value takes it as --name=VALUE or --name VALUE.\n"
-         "  --help, -h             this text\n"
-         "  --version              the version\n"
-         "  --snapshot=DIR         save the screen at every pause as DIR/0001.png, ...\n"
-         "                         (numbering goes on after the highest file there,\n"
-         "                         none is replaced; DIR/index.tsv names each picture)\n"
-         "  --batch=OUT            each FILE, and each GIF file below each DIR, a run of\n"
-         "                         its own, shown on nothing: its picture saved as\n"
-         "                         OUT/<the path as given>.png (never replacing a file;\n"
-         "                         one already there is skipped), a line for each in\n"
-         "                         OUT/batch.tsv; the clock is virtual unless --clock\n"
-         "                         says; status 1 when any input was not shown\n"
-         "  --adapter=CARD         vesa (default: VGA with VESA modes up to 1280x1024)\n"
-         "                         or vga (mode 13h only)\n"
-         "  --adapter=NAME         a card profile by name (--adapter=list shows them),\n"
-         "  --adapter=FILE         or a card described in a TOML file (see the README)\n"
-         "  --video-memory=SIZE    256K, 512K, 1M, 2M or 4M (default); VESA modes that\n"
-         "                         do not fit are reported as not supported\n"
-         "  --paint-rate=RATE      paint pictures in at RATE pixels per second, row by\n"
-         "                         row as the old PCs did: a number, or xt (15000),\n"
-         "                         at (50000), isa (200000), vlb (1000000); fast\n"
-         "                         (default) paints at once\n"
-         "  --clock=CLOCK          real (default) or virtual (waits take no time)\n"
-         "  --command-line=TEXT    the DOS command line exactly as given, split by DOS\n"
-         "                         rules, with no change to its slashes\n"
-         "  --                     ends the machine options\n"
-         "\n"
-         "Front ends:\n";
+         "value takes it as --name=VALUE or --name VALUE.\n";
+}
+
+std::vector<std::string> parsed_option_names() {
+  std::vector<std::string> names;
+  for (const auto& option : kMachineOptions) names.push_back(option.name);
+  return names;
 }
 
 }  // namespace vistaro

@@ -46,6 +46,12 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions* optio
 // blanks and tabs separate, double quotes group (and are removed).
 std::vector<std::string> split_dos_command_line(const std::string& command_line);
 
+// The usage and how the options are given, before the options' own lines
+// (app/option_table.h gives the whole --help).
 const char* host_help_text();
+
+// The names the parse takes (without "--"): the option table's test holds
+// the table to them.
+std::vector<std::string> parsed_option_names();
 
 }  // namespace vistaro

@@ -31,4 +31,10 @@ std::optional<uint32_t> parse_paint_rate(const std::string& text) {
   return rate;
 }
 
+std::vector<std::string> paint_rate_names() {
+  std::vector<std::string> names;
+  for (const NamedRate& named : kNamedRates) names.push_back(named.name);
+  return names;
+}
+
 }  // namespace vistaro

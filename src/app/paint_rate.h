@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vistaro {
 
@@ -14,5 +15,8 @@ constexpr uint32_t kMaxPaintRate = 1000000000;
 // names (xt, at, isa, vlb); "fast" is as fast as the host can (0). A rate of
 // 0 is refused rather than taken for "fast", which it does not say.
 std::optional<uint32_t> parse_paint_rate(const std::string& text);
+
+// The names that parse_paint_rate takes, in its order.
+std::vector<std::string> paint_rate_names();
 
 }  // namespace vistaro

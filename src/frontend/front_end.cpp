@@ -73,12 +73,4 @@ std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_reques
   return nullptr;
 }
 
-const char* help_text() {
-  return "  --display=auto|window|terminal|none  where the pictures are shown (default: auto)\n"
-         "  --full-screen                        start the window in full screen\n"
-         "  --square-pixels                      show each pixel square instead of the monitor's 4:3 shape\n"
-         "  --scale=N                            window at most N times the mode's size (default: the largest that "
-         "fits)\n";
-}
-
 }  // namespace frontend

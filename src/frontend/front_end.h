@@ -11,18 +11,29 @@ namespace frontend {
 
 enum class Display { automatic, window, terminal, none };
 
+// The front ends' names, as --display takes them and as --help, the manual
+// page and the shell completions give them: their one home.
+struct DisplayName {
+  Display display;
+  const char* name;
+};
+inline constexpr DisplayName kDisplayNames[] = {
+    {Display::automatic, "auto"},
+    {Display::window, "window"},
+    {Display::terminal, "terminal"},
+    {Display::none, "none"},
+};
+
 struct Options {
   Display display = Display::automatic;
   bool full_screen = false;
   bool square_pixels = false;  // show each pixel square instead of the monitor's 4:3
   int scale = 0;               // whole-number scale of the window; 0: fit
 };
+inline constexpr int kMaxScale = 16;  // --scale takes 1 to this
 
 // The host for `options`, or null with a message in *error (the process then
 // ends with status 2). `snapshot_requested` lets automatic fall back to none.
 std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested, std::string* error);
-
-// Machine options of the front ends for --help (one line each).
-const char* help_text();
 
 }  // namespace frontend
