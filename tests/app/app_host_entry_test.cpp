@@ -87,6 +87,17 @@ TEST(HostEntryWithoutDisplay, TheFirstPictureEndsTheRunWithStatusTwo) {
   EXPECT_EQ(saved.status, 0) << saved.err;
 }
 
+// A snapshot folder that cannot be made (below a file) is a failure of the
+// host, as the manual page says: status 1 and the folder named.
+TEST(HostEntryWithoutDisplay, ASnapshotFolderThatCannotBeMadeEndsWithStatusOne) {
+  harness::TempDir dir;
+  dir.write("a.gif", harness::empty_gif());
+  dir.write("plain-file", "x");
+  const HostRun run = run_host(dir.path(), {"--display=none", "--snapshot=plain-file/shots", "a.gif"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("plain-file/shots"), std::string::npos) << run.err;
+}
+
 // The version names the licence and where its installed copy is.
 TEST(HostEntryWithoutDisplay, TheVersionNamesTheLicenceAndWhereItIs) {
   harness::TempDir dir;
