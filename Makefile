@@ -1,4 +1,6 @@
-# The two commands of the README, and their parts.
+# The two commands of the README, and their parts. Each build folder's
+# settings are a preset of CMakePresets.json (`cmake --preset NAME` makes the
+# same folder by hand); the folders below can be moved, as -B overrides.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -32,14 +34,13 @@ setup-package:
 # without the tests and benchmarks (whose libraries the run tier lacks); one
 # that make test configured keeps them, but only the viewer is built here.
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_WERROR=$(WERROR) \
+	@cmake --preset viewer -B $(BUILD) -DVISTARO_WERROR=$(WERROR) \
 	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vistaro
 
 # The same build folder with the tests, the benchmarks and the tools.
 build-tests: setup-check
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTARO_TESTS=ON -DVISTARO_BENCH=ON \
-	  -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake --preset tests -B $(BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Shows the sample pictures (Enter moves on); where there is neither a display
@@ -51,13 +52,13 @@ test: build-tests
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: setup-check
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVISTARO_SANITIZE=ON -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake --preset asan -B $(ASAN_BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 # The viewer also builds where SDL2's development files are missing (no window then).
 build-no-window: setup-check
-	@cmake -S . -B $(NO_WINDOW_BUILD) -DVISTARO_WINDOW=OFF -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_WERROR=$(WERROR) >/dev/null
+	@cmake --preset no-window -B $(NO_WINDOW_BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
 # Every test: the format, the layers' includes, the normal build, the same
@@ -106,8 +107,7 @@ PACKAGE_BUILD ?= build-package
 export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 package_flags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 package: setup-package
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	@cmake --preset package -B $(PACKAGE_BUILD) \
 	  "-DCMAKE_CXX_FLAGS=$(call package_flags,CPPFLAGS) $(call package_flags,CXXFLAGS) -ffile-prefix-map=$(abspath $(PACKAGE_BUILD))=build" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(call package_flags,LDFLAGS)" >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target shipped
@@ -123,8 +123,7 @@ install-check: setup-check package
 # A Release build of the viewer with clang++, warnings as errors (the normal
 # build is g++'s).
 clang-build: setup-check
-	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-	  -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF >/dev/null
+	@cmake --preset clang -B $(CLANG_BUILD) >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target vistaro
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null | grep -v '^fuzz/corpus/')
@@ -139,9 +138,7 @@ format-check: setup-check
 # The fuzz targets under libFuzzer, ASan and UBSan (clang), both run for
 # FUZZ_SECONDS from the committed corpus with a fixed seed; a crash fails.
 fuzz: setup-check
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVISTARO_SANITIZE=ON -DVISTARO_FUZZ=ON -DVISTARO_WERROR=ON -DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+	@cmake --preset fuzz -B $(FUZZ_BUILD) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_default fuzz_vga
 	@fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
