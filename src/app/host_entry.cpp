@@ -15,11 +15,9 @@
 #include "app/option_table.h"
 #include "app/options.h"
 #include "frontend/front_end.h"
-#include "frontend/none_host.h"
 #include "frontend/program_output.h"
 #include "frontend/snapshot_host.h"
 #include "frontend/stop_signals.h"
-#include "pc/dos_machine.h"
 #include "pc/machine.h"
 #include "viewer/driver/driver.h"
 #include "viewer/driver/version.h"
@@ -77,23 +75,23 @@ int run_host(int argc, char** argv) {
   for (const std::string& line : options.not_shown) std::fprintf(stderr, "%s\n", line.c_str());
   if (options.nothing_to_show) return 1;
 
-  std::unique_ptr<pc::Host> host = frontend::make_host(options.front_end, !options.snapshot_dir.empty(), &error);
+  frontend::HostChoice choice = frontend::make_host(options.front_end, !options.snapshot_dir.empty());
+  // Nobody watches a run that shows nothing on the virtual clock: a rolling
+  // demo of it ends after a round that saved nothing new.
+  const bool unwatched = choice.host && choice.shown_on == frontend::Display::none && options.machine.virtual_clock;
+  std::unique_ptr<pc::Host> host = std::move(choice.host);
   if (!host && options.front_end.display == frontend::Display::automatic) {
     // Nothing to show pictures on: a run that never shows one (the usage
     // text, no match) still goes as usual; the first picture ends it.
     frontend::Options none = options.front_end;
     none.display = frontend::Display::none;
-    std::string ignored;
-    host = std::make_unique<FailsAtFirstPictureHost>(frontend::make_host(none, false, &ignored), error);
+    host = std::make_unique<FailsAtFirstPictureHost>(frontend::make_host(none, false).host, choice.error);
   }
   if (!host) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", choice.error.c_str());
     return kUsageStatus;
   }
 
-  // Nobody watches a run that shows nothing on the virtual clock: a rolling
-  // demo of it ends after a round that saved nothing new.
-  const bool unwatched = dynamic_cast<frontend::NoneHost*>(host.get()) != nullptr && options.machine.virtual_clock;
   frontend::SnapshotHost* snapshots = nullptr;
   if (!options.snapshot_dir.empty()) {
     auto snapshot_host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);
@@ -105,13 +103,7 @@ int run_host(int argc, char** argv) {
       options.machine.start_directory.empty() ? current_folder() : options.machine.start_directory;
   std::fflush(stdout);
   pc::Machine machine(options.machine, *host);
-  if (snapshots != nullptr) {
-    snapshots->set_place([&machine] {
-      const auto& opened = machine.dos().last_opened();
-      return frontend::ProgramPlace{{opened.dos_name, opened.host_path}, opened.serial, machine.dos().searches_begun()};
-    });
-    if (unwatched) snapshots->end_stale_rolling_demo();
-  }
+  if (snapshots != nullptr && unwatched) snapshots->end_stale_rolling_demo();
   std::vector<std::string> dos_args{"VISTARO"};
   dos_args.insert(dos_args.end(), options.dos_args.begin(), options.dos_args.end());
   int status = 0;

@@ -25,6 +25,7 @@ class ForwardingHost : public pc::Host {
   void file_opened(const std::string& dos_name, const std::string& host_path) override {
     inner_->file_opened(dos_name, host_path);
   }
+  void search_begun() override { inner_->search_begun(); }
   void connect(pc::StopChannel stop) override {
     pc::Host::connect(stop);
     inner_->connect(stop);

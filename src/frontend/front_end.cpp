@@ -40,37 +40,38 @@ void hold_standard_descriptors() {
 }
 }  // namespace
 
-std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested, std::string* error) {
+HostChoice make_host(const Options& options, bool snapshot_requested) {
   hold_standard_descriptors();
+  const auto chose = [](std::unique_ptr<pc::Host> host, Display display) {
+    return HostChoice{std::move(host), display, {}};
+  };
+  const auto refused = [](std::string why) { return HostChoice{nullptr, Display::none, std::move(why)}; };
   switch (options.display) {
-    case Display::none: return std::make_unique<NoneHost>();
+    case Display::none: return chose(std::make_unique<NoneHost>(), Display::none);
     case Display::window: {
 #if VISTARO_HAVE_SDL2
       std::string why;
-      if (window_available(&why)) return std::make_unique<WindowHost>(options);
-      *error = "vistaro: cannot open a window: " + why;
+      if (window_available(&why)) return chose(std::make_unique<WindowHost>(options), Display::window);
+      return refused("vistaro: cannot open a window: " + why);
 #else
-      *error = "vistaro: this build has no window front end (it was built without SDL2's headers)";
+      return refused("vistaro: this build has no window front end (it was built without SDL2's headers)");
 #endif
-      return nullptr;
     }
     case Display::terminal:
-      if (isatty(1)) return terminal_host(options);
-      *error = "vistaro: standard output is not a terminal, so the pictures cannot be shown there";
-      return nullptr;
+      if (isatty(1)) return chose(terminal_host(options), Display::terminal);
+      return refused("vistaro: standard output is not a terminal, so the pictures cannot be shown there");
     case Display::automatic: {
       std::string why = "this build has none";
 #if VISTARO_HAVE_SDL2
-      if (window_available(&why)) return std::make_unique<WindowHost>(options);
+      if (window_available(&why)) return chose(std::make_unique<WindowHost>(options), Display::window);
 #endif
-      if (isatty(1)) return terminal_host(options);
-      if (snapshot_requested) return std::make_unique<NoneHost>();
-      *error = "vistaro: no window (" + why +
-               ") and no terminal to show the pictures on; use --snapshot=DIR to save them instead";
-      return nullptr;
+      if (isatty(1)) return chose(terminal_host(options), Display::terminal);
+      if (snapshot_requested) return chose(std::make_unique<NoneHost>(), Display::none);
+      return refused("vistaro: no window (" + why +
+                     ") and no terminal to show the pictures on; use --snapshot=DIR to save them instead");
     }
   }
-  return nullptr;
+  return refused("vistaro: no such front end");
 }
 
 }  // namespace frontend

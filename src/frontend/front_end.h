@@ -32,8 +32,15 @@ struct Options {
 };
 inline constexpr int kMaxScale = 16;  // --scale takes 1 to this
 
-// The host for `options`, or null with a message in *error (the process then
-// ends with status 2). `snapshot_requested` lets automatic fall back to none.
-std::unique_ptr<pc::Host> make_host(const Options& options, bool snapshot_requested, std::string* error);
+// The front end chosen for a run: its host and the display it shows on (for
+// automatic, the one it found), or no host and the message why (the process
+// then ends with status 2).
+struct HostChoice {
+  std::unique_ptr<pc::Host> host;
+  Display shown_on = Display::none;
+  std::string error;
+};
+// `snapshot_requested` lets automatic fall back to none.
+HostChoice make_host(const Options& options, bool snapshot_requested);
 
 }  // namespace frontend

@@ -12,24 +12,34 @@ SnapshotHost::SnapshotHost(std::unique_ptr<pc::Host> inner, std::string director
 
 void SnapshotHost::take_snapshot(const pc::Screen& adapter) {
   if (!adapter.graphics()) return;
-  const ProgramPlace place = place_ ? place_() : ProgramPlace{};
-  if (place.round != round_) {
+  if (searches_ != round_) {
     // A new round: the one before it showed nothing new, so none will.
     if (round_ != 0 && !new_in_round_ && end_stale_rolling_demo_) stop().request();
-    round_ = place.round;
+    round_ = searches_;
     new_in_round_ = false;
     tried_.insert(tried_this_round_.begin(), tried_this_round_.end());
     tried_this_round_.clear();
   }
   const uint64_t hash = shown_screen_hash(adapter);
-  if (last_hash_ == hash && last_visit_ == place.visit) return;
+  if (last_hash_ == hash && last_visit_ == visit_) return;
   last_hash_ = hash;
-  last_visit_ = place.visit;
-  std::pair<std::string, uint64_t> screen{place.file.host_path, hash};
+  last_visit_ = visit_;
+  std::pair<std::string, uint64_t> screen{file_.host_path, hash};
   if (tried_.count(screen) != 0) return;  // an earlier round had it
   tried_this_round_.insert(std::move(screen));
   new_in_round_ = true;
-  folder_.save(adapter, place.file);
+  folder_.save(adapter, file_);
+}
+
+void SnapshotHost::file_opened(const std::string& dos_name, const std::string& host_path) {
+  file_ = {dos_name, host_path};
+  ++visit_;
+  ForwardingHost::file_opened(dos_name, host_path);
+}
+
+void SnapshotHost::search_begun() {
+  ++searches_;
+  ForwardingHost::search_begun();
 }
 
 void SnapshotHost::pause(const pc::Screen& adapter) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,27 +19,20 @@
 
 namespace frontend {
 
-// Where the program stands, as its DOS tells: the file shown, which opening
-// of a file that is, and the search round (a rolling demo begins its search
-// again for each round).
-struct ProgramPlace {
-  ShownFile file;
-  uint32_t visit = 0;
-  uint32_t round = 0;
-};
-
 class SnapshotHost : public ForwardingHost {
  public:
   SnapshotHost(std::unique_ptr<pc::Host> inner, std::string directory);
 
-  // Where the host learns where the program stands (without it: nowhere,
-  // and every round is the first).
-  void set_place(std::function<ProgramPlace()> place) { place_ = std::move(place); }
   // A run nobody watches: a rolling demo ends (through the stop channel, as
   // a user break) after a whole round that brought nothing new.
   void end_stale_rolling_demo() { end_stale_rolling_demo_ = true; }
 
   void pause(const pc::Screen& adapter) override;
+  // Where the program stands, as its DOS tells the host: the file shown and
+  // which opening of a file that is, and the search round (a rolling demo
+  // begins its search again for each round).
+  void file_opened(const std::string& dos_name, const std::string& host_path) override;
+  void search_begun() override;
 
   // Pictures written so far, and snapshots that failed.
   uint32_t snapshots_written() const { return folder_.written(); }
@@ -50,7 +42,9 @@ class SnapshotHost : public ForwardingHost {
   void take_snapshot(const pc::Screen& adapter);
 
   SnapshotFolder folder_;
-  std::function<ProgramPlace()> place_;
+  ShownFile file_;
+  uint32_t visit_ = 0;  // files opened so far
+  uint32_t searches_ = 0;
   bool end_stale_rolling_demo_ = false;
   std::optional<uint64_t> last_hash_;
   uint32_t last_visit_ = 0;

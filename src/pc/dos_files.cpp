@@ -44,7 +44,6 @@ int16_t Dos::open_file(const char* name, uint8_t mode) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   files_[slot] = fd;
-  last_opened_ = {name, path, last_opened_.serial + 1};
   machine_.host().file_opened(name, path);
   return static_cast<int16_t>(kFirstHandle + slot);
 }

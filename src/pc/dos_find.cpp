@@ -49,7 +49,7 @@ void dos_date_time(time_t mtime, uint16_t* date, uint16_t* time_of_day) {
 
 bool Dos::find_first(const char* filespec, dos::ffblk* record, uint8_t attrib) {
   enter(BreakRule::checked, dos_call({.ax = 0x4E00, .cx = attrib}, filespec != nullptr ? filespec : ""));
-  ++searches_begun_;
+  machine_.host().search_begun();
   if (filespec == nullptr || record == nullptr) return false;
 
   // A folder on the way that the host may not read is the host's failure,

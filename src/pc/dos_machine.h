@@ -37,16 +37,6 @@ class Dos {
   int open_handles() const;
   uint32_t dos_calls() const { return calls_; }  // DOS calls made so far
   Clock& clock() { return clock_; }
-  // The file the program opened last: the name it gave, the host file, and
-  // how many opens have succeeded so far (0: none yet).
-  struct OpenedFile {
-    std::string dos_name;
-    std::string host_path;
-    uint32_t serial = 0;
-  };
-  const OpenedFile& last_opened() const { return last_opened_; }
-  // Find First calls so far: a rolling demo makes one for each round.
-  uint32_t searches_begun() const { return searches_begun_; }
   // Folder reads so far (the listing cache's misses).
   uint32_t folder_reads() const;
   // What DOS does at the end of a program: closes the files it left open.
@@ -98,8 +88,6 @@ class Dos {
 
   uint32_t calls_ = 0;
   uint32_t reads_ = 0;
-  uint32_t searches_begun_ = 0;
-  OpenedFile last_opened_;
   uint8_t break_check_ = 0;
   dos::BreakHandler break_handler_ = nullptr;
   bool in_break_handler_ = false;

@@ -64,6 +64,9 @@ class Host {
   // The program opened a file: the name it gave DOS and the host file behind
   // it (a window names it in its title and saves screenshots beside it).
   virtual void file_opened(const std::string& /*dos_name*/, const std::string& /*host_path*/) {}
+  // The program began a search for files (DOS Find First): a rolling demo
+  // begins each round with one.
+  virtual void search_begun() {}
 
   // The machine hands its host the stop channel when it is built, and an
   // unconnected one when it goes. A host that wraps another passes it on.

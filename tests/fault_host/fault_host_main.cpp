@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
   }
   frontend::Options options;
   options.display = frontend::Display::terminal;
-  std::string error;
-  std::unique_ptr<pc::Host> host = frontend::make_host(options, false, &error);
-  if (!host) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  frontend::HostChoice choice = frontend::make_host(options, false);
+  if (!choice.host) {
+    std::fprintf(stderr, "%s\n", choice.error.c_str());
     return 2;
   }
+  std::unique_ptr<pc::Host> host = std::move(choice.host);
   std::fflush(stdout);
   pc::Machine machine(config, *host);
   return machine.run(vistaro_main, dos_args);
