@@ -22,6 +22,7 @@
 #include "frontend/fd_io.h"
 #include "frontend/none_host.h"
 #include "frontend/picture_host.h"
+#include "frontend/printable_text.h"
 #include "frontend/record_file.h"
 #include "pc/machine.h"
 #include "viewer/driver/driver.h"
@@ -182,13 +183,13 @@ class Batch {
     std::error_code ec;
     std::filesystem::create_directories(out_, ec);
     if (ec) {
-      std::fprintf(stderr, "vistaro: cannot create the batch folder %s: %s\n", frontend::escaped_field(out_).c_str(),
+      std::fprintf(stderr, "vistaro: cannot create the batch folder %s: %s\n", frontend::printable(out_).c_str(),
                    ec.message().c_str());
       return false;
     }
     const std::string path = out_ + "/" + kRecordsName;
     if (const std::string error = records_.open(path, kRecordsHeader); !error.empty()) {
-      std::fprintf(stderr, "vistaro: cannot add to %s: %s\n", frontend::escaped_field(path).c_str(), error.c_str());
+      std::fprintf(stderr, "vistaro: cannot add to %s: %s\n", frontend::printable(path).c_str(), error.c_str());
       return false;
     }
     return true;
@@ -393,15 +394,15 @@ class Batch {
     record.status = "failed";
     record.message = why;
     ++failed_;
-    std::fprintf(stderr, "vistaro: %s: %s\n", frontend::escaped_field(record.input).c_str(),
-                 frontend::escaped_field(why).c_str());
+    std::fprintf(stderr, "vistaro: %s: %s\n", frontend::printable(record.input).c_str(),
+                 frontend::printable(why).c_str());
     add(record);
   }
 
   void add(const Record& record) {
     if (const std::string error = records_.append(record_line(record)); !error.empty()) {
-      std::fprintf(stderr, "vistaro: cannot add %s to %s/%s: %s\n", frontend::escaped_field(record.input).c_str(),
-                   frontend::escaped_field(out_).c_str(), kRecordsName, error.c_str());
+      std::fprintf(stderr, "vistaro: cannot add %s to %s/%s: %s\n", frontend::printable(record.input).c_str(),
+                   frontend::printable(out_).c_str(), kRecordsName, error.c_str());
       ++failed_;
     }
   }
