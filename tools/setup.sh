@@ -39,5 +39,12 @@ fi
 # Another apt run (an upgrade at boot, a second checkout's setup) holds the
 # lock for a while: wait for it rather than fail.
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
+# The tests run an sshd of their own: installing it must not start (or
+# enable) the system's SSH service, which Debian's units skip while this file
+# exists.
+if [[ " ${missing[*]} " == *" openssh-server "* ]] && [ ! -e /etc/ssh/sshd_not_to_be_run ]; then
+  "${sudo[@]}" mkdir -p /etc/ssh
+  echo "made by Vistaro's tools/setup.sh: no SSH service for the tests' sshd" | "${sudo[@]}" tee /etc/ssh/sshd_not_to_be_run >/dev/null
+fi
 "${apt[@]}" update
 "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -60,10 +60,16 @@ class BatchStopSignals {
       sigaction(kSignals[i], &action, &old_[i]);
       installed_[i] = true;
     }
+    // A worker that died leaves a closed pipe: the write says so, no signal.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old_pipe_);
   }
   ~BatchStopSignals() {
     for (size_t i = 0; i < kSignals.size(); ++i)
       if (installed_[i]) sigaction(kSignals[i], &old_[i], nullptr);
+    sigaction(SIGPIPE, &old_pipe_, nullptr);
   }
   BatchStopSignals(const BatchStopSignals&) = delete;
   BatchStopSignals& operator=(const BatchStopSignals&) = delete;
@@ -72,6 +78,7 @@ class BatchStopSignals {
   static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
   std::array<struct sigaction, 3> old_{};
   std::array<bool, 3> installed_{};
+  struct sigaction old_pipe_ {};
 };
 
 // What a run sends back to the batch through a pipe.
@@ -112,14 +119,14 @@ std::string read_whole(int fd) {
   return text;
 }
 
-// The child's side: the program on a new machine, its one file on a drive
-// of its own, its output kept to say why it failed.
-[[noreturn]] void run_child(const HostOptions& options, const std::string& file, const std::string& picture,
-                            int report_fd) {
+// One run of the program in this process, from its start state on a new
+// machine, its one file on a drive of its own; its output goes to
+// `output_fd` (emptied first) and is kept to say why it failed.
+RunReport run_here(const HostOptions& options, const std::string& file, const std::string& picture, int input_fd,
+                   int output_fd) {
   RunReport report;
   std::string message;
-  const int output_fd = memfd_create("vistaro-output", MFD_CLOEXEC);
-  const int input_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (ftruncate(output_fd, 0) != 0 || lseek(output_fd, 0, SEEK_SET) != 0) message = std::strerror(errno);
   try {
     reset_program_state();
     pc::MachineConfig config = options.machine;
@@ -127,9 +134,8 @@ std::string read_whole(int fd) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     config.file_drives[kInputDrive] = {ec ? file : absolute.string()};
-    auto host = std::make_unique<frontend::PictureHost>(
-        std::make_unique<frontend::NoneHost>(input_fd, output_fd < 0 ? open("/dev/null", O_WRONLY) : output_fd),
-        picture);
+    auto host =
+        std::make_unique<frontend::PictureHost>(std::make_unique<frontend::NoneHost>(input_fd, output_fd), picture);
     {
       pc::Machine machine(config, *host);
       report.status = machine.run(vistaro_main, {"VISTARO", std::string(1, kInputDrive) + ":\\*.*"});
@@ -149,11 +155,136 @@ std::string read_whole(int fd) {
     report.status = pc::kHostFailureStatus;
     message = failure.message;
   }
-  if (message.empty() && output_fd >= 0) message = last_line(read_whole(output_fd));
+  if (message.empty()) message = last_line(read_whole(output_fd));
   std::snprintf(report.message, sizeof report.message, "%s", message.c_str());
-  frontend::write_all(report_fd, &report, sizeof report);
-  _exit(report.status & 0xFF);
+  return report;
 }
+
+bool read_all(int fd, void* bytes, size_t count) {
+  auto* at = static_cast<char*>(bytes);
+  while (count > 0) {
+    const ssize_t n = read(fd, at, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool write_text(int fd, const std::string& text) {
+  const auto size = static_cast<uint32_t>(text.size());
+  return frontend::write_all(fd, &size, sizeof size) && frontend::write_all(fd, text);
+}
+
+bool read_text(int fd, std::string* text) {
+  uint32_t size = 0;
+  if (!read_all(fd, &size, sizeof size)) return false;
+  text->resize(size);
+  return read_all(fd, text->data(), size);
+}
+
+// The child process that runs the inputs one after another, each from the
+// program's start state on a new machine (reset_program_state and a new
+// pc::Machine: what a new process would start from, without its cost). A
+// run that crashes it ends that input alone: the batch records it and starts
+// a new worker for the inputs after it. A worker ends after a number of
+// runs, so that memory one file kept cannot add up.
+class Worker {
+ public:
+  explicit Worker(const HostOptions& options) : options_(options) {}
+  ~Worker() { finish(); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // What running `file` gave; nothing when the worker ended during the run
+  // (or could not be started), with its wait status in *ended (-1: never
+  // started, errno in *error).
+  std::optional<RunReport> run(const std::string& file, const std::string& picture, int* ended, int* error) {
+    *ended = -1;
+    *error = 0;
+    if (runs_ == kRunsPerWorker) finish();
+    if (pid_ == 0 && !start(error)) return std::nullopt;
+    ++runs_;
+    RunReport report;
+    if (write_text(jobs_fd_, file) && write_text(jobs_fd_, picture) && read_all(reports_fd_, &report, sizeof report))
+      return report;
+    *ended = finish();
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr uint32_t kRunsPerWorker = 1000;
+
+  bool start(int* error) {
+    int jobs[2], reports[2];
+    if (pipe2(jobs, O_CLOEXEC) != 0) {
+      *error = errno;
+      return false;
+    }
+    if (pipe2(reports, O_CLOEXEC) != 0) {
+      *error = errno;
+      close(jobs[0]);
+      close(jobs[1]);
+      return false;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      *error = errno;
+      for (const int fd : {jobs[0], jobs[1], reports[0], reports[1]}) close(fd);
+      return false;
+    }
+    if (pid == 0) {
+      close(jobs[1]);
+      close(reports[0]);
+      serve(jobs[0], reports[1]);
+    }
+    close(jobs[0]);
+    close(reports[1]);
+    pid_ = pid;
+    running_child = pid;
+    jobs_fd_ = jobs[1];
+    reports_fd_ = reports[0];
+    runs_ = 0;
+    if (stop_signal != 0) kill(pid, stop_signal);  // it came between the fork and now
+    return true;
+  }
+
+  // The worker's loop: a job (the file, the picture's path), its report, until
+  // the batch closes the jobs.
+  [[noreturn]] void serve(int jobs_fd, int reports_fd) {
+    const int input_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int output_fd = memfd_create("vistaro-output", MFD_CLOEXEC);
+    if (output_fd < 0) output_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::string file, picture;
+    while (read_text(jobs_fd, &file) && read_text(jobs_fd, &picture)) {
+      const RunReport report = run_here(options_, file, picture, input_fd, output_fd);
+      if (!frontend::write_all(reports_fd, &report, sizeof report)) break;
+    }
+    _exit(0);
+  }
+
+  // Ends the worker: its jobs closed, its end waited for. Its wait status.
+  int finish() {
+    if (pid_ == 0) return -1;
+    close(jobs_fd_);
+    close(reports_fd_);
+    int raw = 0;
+    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    running_child = 0;
+    return raw;
+  }
+
+  const HostOptions& options_;
+  pid_t pid_ = 0;
+  int jobs_fd_ = -1;
+  int reports_fd_ = -1;
+  uint32_t runs_ = 0;
+};
 
 // One input's line of the batch's records.
 struct Record {
@@ -309,52 +440,21 @@ class Batch {
   }
 
   void run(Record record) {
-    int report_pipe[2];
-    if (pipe2(report_pipe, O_CLOEXEC) != 0) {
-      fail(record, std::string("cannot start the run: ") + std::strerror(errno));
-      return;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-      const int error = errno;
-      close(report_pipe[0]);
-      close(report_pipe[1]);
-      fail(record, std::string("cannot start the run: ") + std::strerror(error));
-      return;
-    }
-    if (pid == 0) {
-      close(report_pipe[0]);
-      run_child(options_, record.input, record.picture, report_pipe[1]);
-    }
-    running_child = pid;
-    if (stop_signal != 0) kill(pid, stop_signal);  // it came between the fork and now
-    close(report_pipe[1]);
-    RunReport report;
-    size_t got = 0;
-    while (got < sizeof report) {
-      const ssize_t n = read(report_pipe[0], reinterpret_cast<char*>(&report) + got, sizeof report - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    close(report_pipe[0]);
-    int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
-    running_child = 0;
-
-    if (got < sizeof report) {
+    int ended = -1, error = 0;
+    std::optional<RunReport> ran = worker_.run(record.input, record.picture, &ended, &error);
+    if (!ran) {
       record.picture.clear();
       if (stopped()) return;  // stopped: left for the next run
-      if (WIFSIGNALED(raw))
+      if (ended == -1)
+        fail(record, std::string("cannot start the run: ") + std::strerror(error));
+      else if (WIFSIGNALED(ended))
         fail(record,
-             "the run ended by signal " + std::to_string(WTERMSIG(raw)) + " (" + strsignal(WTERMSIG(raw)) + ")");
+             "the run ended by signal " + std::to_string(WTERMSIG(ended)) + " (" + strsignal(WTERMSIG(ended)) + ")");
       else
-        fail(record, "the run ended with status " + std::to_string(WEXITSTATUS(raw)) + " and said nothing");
+        fail(record, "the run ended with status " + std::to_string(WEXITSTATUS(ended)) + " and said nothing");
       return;
     }
+    RunReport& report = *ran;
     report.message[sizeof report.message - 1] = '\0';
     if (report.taken) {
       char mode[16], size[32];
@@ -409,6 +509,7 @@ class Batch {
 
   const HostOptions& options_;
   std::string out_;
+  Worker worker_{options_};
   frontend::RecordFile records_;
   std::string made_folder_;
   uint64_t shown_ = 0, skipped_ = 0, failed_ = 0;

@@ -10,12 +10,16 @@
 // skipped, so that a batch stopped halfway goes on where it was, and no file
 // is ever replaced.
 //
-// Each run is a child process forked for it: the program starts as a new
-// process would, from its globals' start values and a new machine, and what
-// one input does (a crash, a runaway heap) ends that input alone, which is
-// recorded as failed. The files are not looked up by name in their folder:
-// each run gets a drive whose root holds only its file, so a folder of a
-// million files costs no more a run than a folder of one.
+// The runs take place in a worker, a child process that runs the inputs one
+// after another, each from the program's start state on a new machine
+// (reset_program_state and a new pc::Machine, as a new process would start),
+// and is replaced after 1,000 runs. A run that crashes the worker (or a
+// worker killed) fails that input alone: it is recorded with the signal, and
+// a new worker takes the inputs after it. A fork per input would cost about
+// as much again as the run of a small file (the new process's page faults),
+// a new process per input far more. The files are not looked up by name in
+// their folder: each run gets a drive whose root holds only its file, so a
+// folder of a million files costs no more a run than a folder of one.
 //
 // OUT/batch.tsv (frontend/record_file.h) gets one line per input, whatever
 // became of it, six tab-separated fields:

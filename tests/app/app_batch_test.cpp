@@ -296,6 +296,43 @@ TEST_F(BatchRun, OptionsThatCannotComeWithABatchAreRefused) {
   EXPECT_FALSE(fs::exists(at("out")));
 }
 
+TEST_F(BatchRun, ARunThatEndsItsWorkerFailsThatInputAloneAndTheBatchGoesOn) {
+  // On the real clock each input waits for its beep, so the worker is busy
+  // with one input or between two when it is killed: either way that input,
+  // and only it, fails with the signal.
+  constexpr int kCopies = 40;
+  fs::create_directories(at("many"));
+  for (int i = 0; i < kCopies; ++i)
+    fs::create_hard_link(samples_dir() + "/plasma.gif", at("many/p" + std::to_string(i) + ".gif"));
+  frontend_test::Child child({frontend_test::vistaro_binary(), "--batch=out", "--clock=real", "many"}, {}, dir_.path(),
+                             at(".out"), at(".err"));
+  auto worker = [&] {
+    std::istringstream children(
+        read_file("/proc/" + std::to_string(child.pid()) + "/task/" + std::to_string(child.pid()) + "/children"));
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+  };
+  ASSERT_TRUE(frontend_test::eventually([&] { return records(at("out/batch.tsv")).size() >= 2 && worker() > 0; }, 60));
+  const pid_t killed = worker();
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  int status = -1;
+  ASSERT_TRUE(child.wait(&status, 120));
+  EXPECT_EQ(status, 1);
+  const auto last = by_input(records(at("out/batch.tsv")));
+  EXPECT_EQ(last.size(), size_t(kCopies));
+  int failed = 0;
+  for (const auto& [input, row] : last) {
+    if (row[1] == "failed") {
+      ++failed;
+      EXPECT_EQ(row[2], "the run ended by signal 9 (Killed)") << input;
+    } else {
+      EXPECT_EQ(row[1], "shown") << input;
+    }
+  }
+  EXPECT_EQ(failed, 1);
+}
+
 TEST_F(BatchRun, AStopEndsTheBatchAndTheNextRunGoesOnWhereItStopped) {
   // On the real clock each input waits for its beep, so the stop comes
   // while the batch is under way (or, on a slow machine, after its end:

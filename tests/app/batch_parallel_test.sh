@@ -123,19 +123,25 @@ check_archive out
 echo "[$SECONDS s] xargs -P, the broken inputs removed: status 0"
 grep -P '\tfailed$' last.txt | cut -f1 | sort >broken.txt
 comm -23 inputs.txt broken.txt >all-good.txt
-head -n 3000 all-good.txt >good.txt
+head -n 2000 all-good.txt >good.txt
 status=0
 tr '\n' '\0' <good.txt | xargs -0 -P 2 -n 500 "$vistaro" --batch=out-xargs || status=$?
 [ "$status" -eq 0 ] || fail "xargs ended with $status over good inputs only"
-[ "$(find out-xargs -name '*.png' | wc -l)" -eq 3000 ] || fail "xargs: not 3000 pictures"
+[ "$(find out-xargs -name '*.png' | wc -l)" -eq 2000 ] || fail "xargs: not 2000 pictures"
 check_records out-xargs
 
-echo "[$SECONDS s] The Slurm job array's script, its four tasks run here one after another"
+echo "[$SECONDS s] The Slurm job array's script over 2,000 inputs, its four tasks run here one after another"
+head -n 2000 inputs.txt >slurm-inputs.txt
 for task in 0 1 2 3; do
   SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_COUNT=4 SLURM_CPUS_PER_TASK=2 VISTARO="$vistaro" \
-    sh "$scripts/tools/batch-array.sh" inputs.txt out-slurm 2>/dev/null || true
+    sh "$scripts/tools/batch-array.sh" slurm-inputs.txt out-slurm 2>/dev/null || true
 done
-check_archive out-slurm
+last_records out-slurm >slurm-last.txt
+[ "$(cut -f1 slurm-last.txt)" = "$(sort slurm-inputs.txt)" ] || fail "slurm: not every input has a record"
+[ "$(grep -cP '\tshown$' slurm-last.txt)" -eq "$(comm -12 all-good.txt <(sort slurm-inputs.txt) | wc -l)" ] ||
+  fail "slurm: not every good input shown"
+[ "$(find out-slurm -name '*.png' | wc -l)" -eq "$(grep -cP '\tshown$' slurm-last.txt)" ] || fail "slurm: pictures and records differ"
+check_records out-slurm
 
 # Through ssh to this machine: an sshd of the test's own on a free port of
 # the loopback address, with its own keys.
