@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "frontend/printable_text.h"
@@ -35,12 +35,21 @@ const char* kind_of(mode_t mode) {
   return "not a file";
 }
 
-// The host path that names `file` from anywhere, where the host can name it
-// so; else (below a folder deeper than that) `file` as given.
+// The host path of `file` as the program's drives would give it: its folder
+// canonical, its own name as given (a link stays the name of the link); `file`
+// as given where the host cannot name its folder so (deeper than PATH_MAX).
 std::string absolute(const std::string& file) {
-  std::error_code ec;
-  const auto path = std::filesystem::absolute(file, ec);
-  return ec || path.native().size() >= PATH_MAX ? file : path.string();
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return file;
+  return pc::join_host_path(resolved, slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+// A folder's own canonical host path, where the host can give it.
+std::string canonical_folder(const std::string& folder) {
+  char resolved[PATH_MAX];
+  return realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
 }
 
 // A folder given on its own: the program searches it for DIR\*.GIF.
@@ -88,7 +97,7 @@ class ListGatherer {
   // A folder's GIF files, in the order a search for DIR\*.GIF walks them.
   void add_folder(const std::string& folder, ShellForm* form) {
     int error = 0;
-    const auto listing = pc::Listing::read(absolute(folder), {}, &error);
+    const auto listing = pc::Listing::read(canonical_folder(folder), {}, &error);
     if (listing == nullptr) {
       form->not_shown.push_back(
           not_shown_line(folder, std::string("the folder cannot be read: ") + std::strerror(error)));
@@ -143,6 +152,12 @@ ShellForm shell_form(const std::vector<std::string>& arguments, const pc::Machin
     } else if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       form.not_shown.push_back(not_shown_line(name, kind_of(st.st_mode)));
       form.nothing_to_show = true;
+    } else if (stat(name.c_str(), &st) == 0) {
+      // The file itself, on a drive of its own: its folder is never read,
+      // however many files it holds.
+      form.files = {absolute(name)};
+      form.dos_args = {std::string(1, file_drive) + ":\\*.*"};
+      if (roll) form.dos_args.push_back(*roll);
     } else {
       form.dos_args = {dos_file_specification(reach_from_deep_start(name, deep))};
       if (roll) form.dos_args.push_back(*roll);

@@ -1,6 +1,6 @@
 // The file arguments of the host command line, in the forms a shell or a
 // file manager gives them: one file specification (as typed) or one folder
-// for the program to search, or a list of files, folders and file
+// for the program to search, one file, or a list of files, folders and file
 // specifications shown in one run from a drive that holds just those files.
 // An argument that cannot be shown is named, with the reason.
 #pragma once
@@ -21,8 +21,9 @@ struct ShellForm {
 };
 
 // `arguments`: those that are not machine options, in order. Among two or
-// more, every "/r" (either case) is the rolling demo's switch. One name goes
-// to the program as typed (a folder as its GIF files, DIR\*.GIF); two or
+// more, every "/r" (either case) is the rolling demo's switch. One name that
+// is a host file is shown from the drive of files, a folder as its GIF files
+// (DIR\*.GIF); any other goes to the program as typed. Two or
 // more each give their files: a file itself, a folder its GIF files, anything
 // else the files that the program would find for it as a file
 // specification, in the order it would find them. `machine` gives the drives

@@ -212,8 +212,8 @@ TEST(HostOptions, SeveralFilesADirectoryOrOneFileSpecification) {
       {{pics, pics + "/B photo.GIF"}, {b, b}, {"D:\\*.*"}},
       {{a, d + "/*.GIF", "/r"}, {a, a}, {"D:\\*.*", "/r"}},  // a wild card its matches, as the program finds them
       {{a, d + "/PICS/b*.gif"}, {a, b}, {"D:\\*.*"}},        // case-blind, as the program looks names up
-      {{a}, {}, {dos(a)}},                                   // one file: a file specification
-      {{a, "/r"}, {}, {dos(a), "/r"}},
+      {{a}, {a}, {"D:\\*.*"}},                               // one file: the file itself, its folder unread
+      {{a, "/r"}, {a}, {"D:\\*.*", "/r"}},
       {{pics}, {}, {dos(pics) + "\\*.GIF"}},
       {{pics + "/", "/r"}, {}, {dos(pics) + "\\*.GIF", "/r"}},
       {{d + "/*.gif"}, {}, {dos(d) + "\\*.gif"}},  // a quoted wild card, as typed
@@ -243,7 +243,7 @@ TEST(HostOptions, RelativeFilesReachTheDriveAsAbsolutePaths) {
   const HostOptions o = parse_ok({"x.gif", "./y.gif"});
   std::filesystem::current_path(here);
   ASSERT_EQ(o.machine.file_drives.count('D'), 1u);
-  EXPECT_EQ(o.machine.file_drives.at('D'), (std::vector<std::string>{dir.path() + "/x.gif", dir.path() + "/./y.gif"}));
+  EXPECT_EQ(o.machine.file_drives.at('D'), (std::vector<std::string>{dir.path() + "/x.gif", dir.path() + "/y.gif"}));
 }
 
 }  // namespace

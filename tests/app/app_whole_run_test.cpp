@@ -585,9 +585,8 @@ const Row kRows[] = {
            {{samples_dir() + "/plasma.gif", "plasma.gif"}, {samples_dir() + "/wheel.gif", "wheel.gif"}});
        ASSERT_GT(deep.size(), 800u);
        const std::string shots = scene.at("S");
-       // A quoted wild card, a name that climbs up and down again, the full path.
-       for (const std::string& spec :
-            std::vector<std::string>{"*.gif", "../level100/wheel.gif", deep + "/plasma.gif"}) {
+       // Quoted wild cards: here, in a name that climbs up and down again, in the full path.
+       for (const std::string& spec : std::vector<std::string>{"*.gif", "../level100/w*.gif", deep + "/p*.gif"}) {
          const Outcome o = scene.run({.args = headless({"--snapshot=" + shots, spec}), .dir = deep});
          EXPECT_EQ(o.status, 0) << spec << "\n" << o.out << o.err;
          EXPECT_FALSE(has(o.out, "too long")) << o.out;
@@ -615,6 +614,20 @@ const Row kRows[] = {
        EXPECT_EQ(names, (std::vector<std::string>{"PLASMA.GIF", "WHEEL.GIF", "WHEEL.GIF", "PLASMA.GIF"}));
        // The host cannot name it from the root: what is left is removed step by step.
        EXPECT_EQ(std::system(("rm -rf '" + scene.at("deeper") + "'").c_str()), 0);
+     }},
+    {"OneFileOfAFolderTheUserMayNotListIsShown",
+     [](const Scene& scene) {
+       if (!running_as_root()) GTEST_SKIP() << "runs as the user nobody in a root-owned folder of mode 711";
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       fs::copy_file(pics + "/plasma.gif", pics + "/My Holiday Photo.gif");
+       chmod(pics.c_str(), 0711);
+       // Named, each is shown, although the folder cannot be listed to find it.
+       for (const char* name : {"plasma.gif", "My Holiday Photo.gif"}) {
+         const Outcome o = scene.run({.args = headless({name}), .dir = pics, .as_nobody = true});
+         if (o.exited && o.status == kCannotBecomeUser) GTEST_SKIP() << "cannot become nobody";
+         EXPECT_EQ(o.status, 0) << name << "\n" << o.out << o.err;
+         EXPECT_EQ(o.err, "") << name;
+       }
      }},
     {"FewFileDescriptorsAreNamedNotBlamedOnThePattern",
      [](const Scene& scene) {
