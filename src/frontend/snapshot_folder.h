@@ -57,7 +57,6 @@ class SnapshotFolder {
 
   uint32_t written() const { return written_; }
   uint32_t failed() const { return failed_; }
-  const std::string& index_path() const { return index_path_; }
 
  private:
   // Creates the folder and finds where numbering goes on; once it worked.
