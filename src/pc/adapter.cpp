@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "pc/video_rom.h"
 
@@ -200,9 +201,14 @@ void Adapter::set_dac(uint8_t first, const uint8_t* rgb, uint16_t count) {
 }
 
 void Adapter::pixel_aspect(uint32_t* x, uint32_t* y) const {
-  const bool tall_pixels = graphics_ && ((width_ == 320 && height_ == 200) || (width_ == 640 && height_ == 400));
-  *x = tall_pixels ? 5 : 1;
-  *y = tall_pixels ? 6 : 1;
+  *x = 1;
+  *y = 1;
+  if (!graphics_ || width_ == 0 || height_ == 0) return;
+  // width_ pixels of w across 4 units and height_ of h down 3: w:h = 4 height : 3 width.
+  const uint32_t across = 4u * height_, down = 3u * width_;
+  const uint32_t common = std::gcd(across, down);
+  *x = across / common;
+  *y = down / common;
 }
 
 uint8_t* Adapter::resolve_video(uint32_t linear) {

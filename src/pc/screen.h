@@ -18,7 +18,9 @@ class Screen {
   virtual uint16_t mode() const = 0;    // 3, 13h or a VBE mode number
   virtual uint16_t width() const = 0;   // visible pixels per row
   virtual uint16_t height() const = 0;  // visible rows
-  // Pixel aspect of the mode on a 4:3 monitor: 5:6 for 320x200 and 640x400.
+  // Pixel aspect (width:height) of the mode on a 4:3 monitor, which shows
+  // every mode across the same glass: 5:6 for 320x200 and 640x400, 16:15 for
+  // 1280x1024, square for 640x480, 800x600 and 1024x768; 1:1 in text mode.
   virtual void pixel_aspect(uint32_t* x, uint32_t* y) const = 0;
   // Row `y` (< height) of the visible screen: width() bytes, valid until the
   // next mode set (a black row where the row does not lie wholly inside

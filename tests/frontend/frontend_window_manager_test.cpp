@@ -202,17 +202,18 @@ TEST_F(WindowManager, AScreenshotWithEveryNameTakenSaysSoAndReplacesNothing) {
 }
 
 // Maximised (or made full screen by the window manager, not by F11), then a
-// mode of another shape: the picture is fitted and centred in the window it
+// mode of another size: the picture is fitted and centred in the window it
 // has, with black on both sides. Back from the window manager's state, the
-// window takes the new mode's windowed size (1280x1024 once fits 1920x1080
-// with the frame), as after F11, not the size it had before.
+// window takes the new mode's windowed size (1280x1024, 1280x960 on the
+// monitor, once fits 1920x1080 with the frame), as after F11, not the size it
+// had before (800x600).
 TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
   const struct {
     const char* how;
     const char* state;
   } cases[] = {{"maximized_vert,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ"},
                {"fullscreen", "_NET_WM_STATE_FULLSCREEN"}};
-  sequence({{320, 200}, {1280, 1024}});
+  sequence({{800, 600}, {1280, 1024}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     fs::remove_all(dir_ / "shots");
@@ -227,19 +228,19 @@ TEST_F(WindowManager, AMaximisedWindowShowsTheNextModeFittedAndCentred) {
     ASSERT_GT(number(big, "w"), 1800);
     type_keys(window, "Return");
     ASSERT_TRUE(paused_at(2)) << err();
-    // 1280x1024 has square pixels: 5:4 in a window wider than that.
-    const auto dump = grab_until(window, [](const Dump& d) { return shows_quadrants(d, 5, 4); });
+    // 4:3 in a window wider than that.
+    const auto dump = grab_until(window, [](const Dump& d) { return shows_quadrants(d, 4, 3); });
     ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the window";
     EXPECT_EQ(dump->width, number(big, "w"));
     EXPECT_EQ(dump->at(4, dump->height / 2), (Rgb{0, 0, 0})) << "black to the left";
     EXPECT_EQ(dump->at(dump->width - 5, dump->height / 2), (Rgb{0, 0, 0})) << "black to the right";
     x("wmctrl -i -r " + window + " -b remove," + c.how);
     const auto back = wait_for(window, [&](const auto& f) {
-      return field(f, "states").find(c.state) == std::string::npos && number(f, "w") == 1280 && number(f, "h") == 1024;
+      return field(f, "states").find(c.state) == std::string::npos && number(f, "w") == 1280 && number(f, "h") == 960;
     });
     EXPECT_EQ(field(back, "states").find(c.state), std::string::npos);
     EXPECT_EQ(number(back, "w"), 1280);
-    EXPECT_EQ(number(back, "h"), 1024);
+    EXPECT_EQ(number(back, "h"), 960);
     end_with_return(window, *child);
   }
 }
@@ -291,10 +292,10 @@ class StepwiseFullScreen : public WindowManager {
 // The viewer reads that the window has the display's size while the frame is
 // still where it was: that size is the window manager's, not the user's.
 // Back from full screen, the window has the second picture's windowed size,
-// 1280x1024 (it fits 1920x1080 with the frame), and between the two the
+// 1024x768 (it fits 1920x1080 with the frame), and between the two the
 // second picture is fitted and centred in the full screen.
 TEST_F(StepwiseFullScreen, TheDisplaysSizeBeforeTheFrameMovesIsNotTheUsersSize) {
-  sequence({{320, 200}, {1280, 1024}});
+  sequence({{320, 200}, {1024, 768}});
   auto child = start({"--snapshot=shots", "seq/*.gif"});
   const std::string window = window_of(child->pid());
   ASSERT_FALSE(window.empty()) << err();
@@ -315,12 +316,12 @@ TEST_F(StepwiseFullScreen, TheDisplaysSizeBeforeTheFrameMovesIsNotTheUsersSize) 
   ASSERT_TRUE(step("place", window));
   focus_and_type(window, "Return");
   ASSERT_TRUE(paused_at(2)) << err();
-  const auto dump = grab_until(window, [](const Dump& d) { return d.width == 1920 && shows_quadrants(d, 5, 4); });
+  const auto dump = grab_until(window, [](const Dump& d) { return d.width == 1920 && shows_quadrants(d, 4, 3); });
   ASSERT_TRUE(dump.has_value()) << "the second picture is not fitted and centred in the full screen";
   ASSERT_TRUE(step("restore", window));
-  const auto back = wait_for(window, [](const auto& f) { return number(f, "w") == 1280 && number(f, "h") == 1024; });
-  EXPECT_EQ(number(back, "w"), 1280);
-  EXPECT_EQ(number(back, "h"), 1024);
+  const auto back = wait_for(window, [](const auto& f) { return number(f, "w") == 1024 && number(f, "h") == 768; });
+  EXPECT_EQ(number(back, "w"), 1024);
+  EXPECT_EQ(number(back, "h"), 768);
   end_with_return(window, *child);
 }
 
@@ -342,10 +343,10 @@ TEST_F(WindowManager, TheScaleIsTheLargestThatFitsTheScreen) {
 }
 
 // F11, Enter (a new mode), F11: the window has the size windowed mode gives
-// the second picture, 1280x1024 once (it fits 1920x1080 with the frame),
+// the second picture, 1024x768 once (it fits 1920x1080 with the frame),
 // not the first picture's 1280x960.
 TEST_F(WindowManager, LeavingFullScreenGivesTheWindowedSizeOfTheCurrentPicture) {
-  sequence({{320, 200}, {1280, 1024}});
+  sequence({{320, 200}, {1024, 768}});
   auto child = start({"--snapshot=shots", "seq/*.gif"});
   const std::string window = window_of(child->pid());
   ASSERT_FALSE(window.empty()) << err();
@@ -358,18 +359,18 @@ TEST_F(WindowManager, LeavingFullScreenGivesTheWindowedSizeOfTheCurrentPicture) 
   ASSERT_TRUE(paused_at(2)) << err();
   type_keys(window, "F11");
   const auto back = wait_for(window, [](const auto& f) {
-    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1280 &&
-           number(f, "h") == 1024;
+    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1024 &&
+           number(f, "h") == 768;
   });
-  EXPECT_EQ(number(back, "w"), 1280);
-  EXPECT_EQ(number(back, "h"), 1024);
+  EXPECT_EQ(number(back, "w"), 1024);
+  EXPECT_EQ(number(back, "h"), 768);
   EXPECT_EQ(field(back, "states").find("FULLSCREEN"), std::string::npos);
   end_with_return(window, *child);
 }
 
 // --full-screen from the start: F11 gives the picture's windowed size. The
 // frame is not known before the first window is shown, so a tenth of the
-// screen is left for it: 1280x1024 fitted into 1728x972 is 1215x972.
+// screen is left for it: 1280x1024, 1280x960 on the monitor, fits 1728x972 once.
 TEST_F(WindowManager, LeavingAFullScreenStartGivesThePicturesWindowedSize) {
   write_quadrants((dir_ / "b.gif").string(), 1280, 1024);
   auto child = start({"--full-screen", "--snapshot=shots", "b.gif"});
@@ -379,10 +380,10 @@ TEST_F(WindowManager, LeavingAFullScreenStartGivesThePicturesWindowedSize) {
   wait_for(window, [](const auto& f) { return field(f, "states").find("FULLSCREEN") != std::string::npos; });
   type_keys(window, "F11");
   const auto back = wait_for(window, [](const auto& f) {
-    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1215;
+    return field(f, "states").find("FULLSCREEN") == std::string::npos && number(f, "w") == 1280;
   });
-  EXPECT_EQ(number(back, "w"), 1215);
-  EXPECT_EQ(number(back, "h"), 972);
+  EXPECT_EQ(number(back, "w"), 1280);
+  EXPECT_EQ(number(back, "h"), 960);
   end_with_return(window, *child);
 }
 

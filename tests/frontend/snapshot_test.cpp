@@ -158,8 +158,10 @@ TEST(Snapshot, VesaModeRowsComeFromBytesPerLine) {
   const Png png = read_png(folder.at("b-0001.png"));
   EXPECT_EQ(png.width, 100u);
   EXPECT_EQ(png.height, 50u);
-  EXPECT_EQ(png.phys_x, 1u);
-  EXPECT_EQ(png.phys_y, 1u);
+  // Across the 4:3 glass a pixel is 4/100 wide and 3/50 tall, 2:3: three
+  // pixels per unit across, two down.
+  EXPECT_EQ(png.phys_x, 3u);
+  EXPECT_EQ(png.phys_y, 2u);
   ASSERT_EQ(png.rows.size(), 50u);
   EXPECT_EQ(png.rows[0][0], 7);
   EXPECT_EQ(png.rows[0][99], 8);
