@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "frontend/terminfo_colour.h"
+
 namespace frontend {
 
 namespace {
@@ -81,6 +83,7 @@ TerminalEnvironment environment_from_process() {
   env.colorterm = env_string("COLORTERM");
   env.kitty_window = !env_string("KITTY_WINDOW_ID").empty();
   env.tmux = !env_string("TMUX").empty() || env.term.rfind("tmux", 0) == 0 || env.term.rfind("screen", 0) == 0;
+  env.terminfo_truecolor = terminfo_truecolor(env.term);
   return env;
 }
 
@@ -203,10 +206,11 @@ Graphics choose_graphics(const TerminalEnvironment& env, const TerminalAnswers& 
   // Inside tmux the answer comes from tmux itself: it shows sixel only when
   // it says so.
   if (answers.has_sixel()) return Graphics::sixel;
-  const bool truecolor = answers.truecolor || env.colorterm == "truecolor" || env.colorterm == "24bit" ||
-                         contains(env.term, "direct") || env.kitty_window || env.term == "xterm-kitty" ||
-                         env.term_program == "iTerm.app" || env.term_program == "WezTerm" ||
-                         env.term_program == "vscode" || env.term_program == "ghostty" || contains(env.term, "ghostty");
+  const bool truecolor = answers.truecolor || env.terminfo_truecolor || env.colorterm == "truecolor" ||
+                         env.colorterm == "24bit" || contains(env.term, "direct") || env.kitty_window ||
+                         env.term == "xterm-kitty" || env.term_program == "iTerm.app" ||
+                         env.term_program == "WezTerm" || env.term_program == "vscode" ||
+                         env.term_program == "ghostty" || contains(env.term, "ghostty");
   return truecolor ? Graphics::blocks_truecolor : Graphics::blocks_256;
 }
 

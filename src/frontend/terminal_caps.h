@@ -18,8 +18,9 @@ const char* graphics_name(Graphics graphics);
 
 struct TerminalEnvironment {
   std::string term, term_program, lc_terminal, colorterm;
-  bool kitty_window = false;  // KITTY_WINDOW_ID is set
-  bool tmux = false;          // TMUX is set (or TERM says tmux/screen)
+  bool kitty_window = false;        // KITTY_WINDOW_ID is set
+  bool tmux = false;                // TMUX is set (or TERM says tmux/screen)
+  bool terminfo_truecolor = false;  // TERM's terminfo entry has RGB or Tc
 };
 TerminalEnvironment environment_from_process();
 
@@ -30,7 +31,7 @@ struct TerminalAnswers {
   int cell_w = 0, cell_h = 0;            // CSI 16 t: cell size in pixels
   int text_area_w = 0, text_area_h = 0;  // CSI 14 t: text area in pixels
   int sixel_w = 0, sixel_h = 0;          // XTSMGRAPHICS: the largest sixel image it shows
-  bool truecolor = false;                // a 24-bit background read back unchanged (DECRQSS)
+  bool truecolor = false;                // a 24-bit background read back unchanged (DECRQSS), or tmux's RGB
   std::string version;                   // XTVERSION, e.g. "iTerm2 3.5.0"
   // DECRQM answers for cursor visibility (25) and autowrap (7): set/reset.
   std::optional<bool> cursor_visible, autowrap;

@@ -9,6 +9,7 @@
 #include "frontend/fd_io.h"
 #include "frontend/png_memory.h"
 #include "frontend/program_output.h"
+#include "frontend/tmux_report.h"
 #include "pc/screen.h"
 
 namespace frontend {
@@ -36,6 +37,14 @@ TerminalHost::TerminalHost(const Options& options, int input_fd, int output_fd)
       const TerminalAnswers more = parse_answers(session_->query(sixel_queries(), kQueryTimeoutMs, answers_complete));
       answers_.sixel_w = more.sixel_w;
       answers_.sixel_h = more.sixel_h;
+    }
+  }
+  // tmux answers neither the cursor's query nor the colour's read-back, but
+  // tells its user both.
+  if (env_.tmux) {
+    if (const auto report = ask_tmux(kQueryTimeoutMs)) {
+      if (!answers_.cursor_visible) answers_.cursor_visible = report->cursor_visible;
+      if (report->rgb) answers_.truecolor = true;
     }
   }
   graphics_ = choose_graphics(env_, answers_);

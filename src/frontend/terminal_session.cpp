@@ -16,16 +16,15 @@
 
 namespace frontend {
 
-std::string enter_sequence(bool hide_cursor, bool autowrap_off) {
-  std::string s = "\x1b[?1049h";
-  if (hide_cursor) s += "\x1b[?25l";
+std::string enter_sequence(bool autowrap_off) {
+  std::string s = "\x1b[?1049h\x1b[?25l";
   if (autowrap_off) s += "\x1b[?7l";
   return s + "\x1b[0m\x1b[2J";
 }
 
 std::string leave_sequence(std::optional<bool> cursor_visible, std::optional<bool> autowrap, const std::string& extra) {
   std::string s = "\x1b[0m" + extra + "\x1b[?1049l";
-  if (cursor_visible) s += *cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+  s += cursor_visible.value_or(true) ? "\x1b[?25h" : "\x1b[?25l";
   if (autowrap) s += *autowrap ? "\x1b[?7h" : "\x1b[?7l";
   return s;
 }
@@ -131,8 +130,7 @@ std::optional<bool> remembered_cursor, remembered_autowrap;
 std::string leave_extra;
 
 void set_sequences() {
-  copy_into(saved.enter, sizeof saved.enter, &saved.enter_len,
-            enter_sequence(remembered_cursor.has_value(), remembered_autowrap.has_value()));
+  copy_into(saved.enter, sizeof saved.enter, &saved.enter_len, enter_sequence(remembered_autowrap.has_value()));
   copy_into(saved.leave, sizeof saved.leave, &saved.leave_len,
             leave_sequence(remembered_cursor, remembered_autowrap, leave_extra));
 }
@@ -252,8 +250,6 @@ void TerminalSession::remember_modes(std::optional<bool> cursor_visible, std::op
   remembered_autowrap = autowrap;
   set_sequences();
 }
-
-bool TerminalSession::hides_cursor() const { return remembered_cursor.has_value(); }
 
 void TerminalSession::set_leave_extra(const std::string& bytes) {
   BlockSignals block;

@@ -1,6 +1,6 @@
 // The terminal while the picture is shown: keys in raw mode (no echo, no
 // line editing, Ctrl-C as byte 3), the alternate screen with the cursor
-// hidden and autowrap off (where the terminal tells how they were), and
+// hidden and autowrap off (where the terminal tells how it was), and
 // everything put back on every way out: the
 // normal end, a stop, SIGHUP, a crash signal (restore, then the signal goes
 // on to its old handler), and Ctrl-Z / SIGTSTP (restore, stop, and on
@@ -19,11 +19,13 @@
 namespace frontend {
 
 // What taking the terminal for the picture sends: the alternate screen,
-// cleared, with the cursor hidden and autowrap off where asked.
-std::string enter_sequence(bool hide_cursor, bool autowrap_off);
-// What leaving sends: the normal screen, then each mode as the terminal said
-// it was; a mode not known is not touched (`extra` goes first, e.g. deleting
-// a kitty image).
+// cleared, with the cursor hidden (always: a terminal that tells nothing of
+// it would otherwise show it over the picture) and autowrap off where asked.
+std::string enter_sequence(bool autowrap_off);
+// What leaving sends: the normal screen, then the cursor as the terminal said
+// it was, or shown when it did not say (as a terminal starts and as shells
+// expect it), and autowrap as it was; autowrap not known is not touched
+// (`extra` goes first, e.g. deleting a kitty image).
 std::string leave_sequence(std::optional<bool> cursor_visible, std::optional<bool> autowrap, const std::string& extra);
 
 class TerminalSession {
@@ -41,11 +43,10 @@ class TerminalSession {
   std::string query(const std::string& queries, int timeout_ms, bool (*done)(std::string_view));
 
   // The modes as the terminal said they are. The picture hides the cursor
-  // and turns autowrap off, and leaving puts back what was said; a mode the
-  // terminal did not tell is left as it is, neither changed nor "restored".
+  // and turns autowrap off, and leaving puts back what was said (the cursor
+  // shown where nothing was said); autowrap that the terminal did not tell
+  // of is left as it is, neither changed nor "restored".
   void remember_modes(std::optional<bool> cursor_visible, std::optional<bool> autowrap);
-  // The cursor is hidden over the picture.
-  bool hides_cursor() const;
   // Extra output for leaving the picture (e.g. deleting a kitty image).
   void set_leave_extra(const std::string& bytes);
 

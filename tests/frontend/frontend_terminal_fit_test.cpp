@@ -303,12 +303,15 @@ TEST(TerminalBlocks, CentredToHalfARow) {
   EXPECT_EQ(cells.count({5, 21}), 1u);
 }
 
-TEST(TerminalModes, WhatIsNotKnownIsNotTouched) {
-  EXPECT_EQ(enter_sequence(true, true), "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J");
-  EXPECT_EQ(enter_sequence(false, false), "\x1b[?1049h\x1b[0m\x1b[2J");
+// The cursor (DECTCEM, 25) is hidden over every picture and put back as the
+// terminal said, or shown where it said nothing; autowrap (7) not known is
+// not touched.
+TEST(TerminalModes, TheCursorIsAlwaysHiddenAndPutBackAutowrapOnlyWhenKnown) {
+  EXPECT_EQ(enter_sequence(true), "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J");
+  EXPECT_EQ(enter_sequence(false), "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J");
   EXPECT_EQ(leave_sequence(true, true, ""), "\x1b[0m\x1b[?1049l\x1b[?25h\x1b[?7h");
   EXPECT_EQ(leave_sequence(false, std::nullopt, "X"), "\x1b[0mX\x1b[?1049l\x1b[?25l");
-  EXPECT_EQ(leave_sequence(std::nullopt, std::nullopt, ""), "\x1b[0m\x1b[?1049l");
+  EXPECT_EQ(leave_sequence(std::nullopt, std::nullopt, ""), "\x1b[0m\x1b[?1049l\x1b[?25h");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // screen, and each way out (Enter, Ctrl-C, SIGTERM) leaves the terminal's
 // modes, its tty settings and the normal screen as they were, with the
 // cursor after the program's last line of text. tmux answers none of the
-// mode queries, so modes are left as they are, a hidden cursor included.
+// mode queries, but tells its user whether the pane's cursor shows: it is
+// hidden over the picture and put back as it was, hidden or shown.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -91,8 +92,7 @@ TEST_P(TerminalFrontEnd, LeavesTheTerminalAsItWas) {
   // The picture: the alternate screen full of half blocks.
   ASSERT_TRUE(eventually([&] { return picture_shown(); })) << "no picture in the alternate screen:\n" << screen();
   EXPECT_NE(read_file(out + "/before").find(c.cursor_hidden ? "cursor=0" : "cursor=1"), std::string::npos);
-  EXPECT_EQ(tmux("display -p -t t '#{cursor_flag}'"), c.cursor_hidden ? "0\n" : "1\n")
-      << "tmux does not tell whether the cursor shows: it is left as it was";
+  EXPECT_EQ(tmux("display -p -t t '#{cursor_flag}'"), "0\n") << "the cursor shows over the picture";
 
   switch (c.way) {
     case WayOut::enter: tmux("send-keys -t t Enter"); break;

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "frontend/beeper.h"
@@ -12,7 +13,10 @@
 #include "frontend/terminal_caps.h"
 #include "frontend/terminal_host.h"
 #include "frontend/terminal_render.h"
+#include "frontend/terminfo_colour.h"
+#include "frontend/tmux_report.h"
 #include "pc/machine.h"
+#include "support/needs.h"
 
 namespace {
 
@@ -273,3 +277,48 @@ TEST(FrontendTerminalHost, ATerminalThatAnswersNothing) {
 }
 
 }  // namespace
+
+namespace frontend {
+namespace {
+
+// Lines as `tmux display-message -p` prints them for the format (tmux 3.3a
+// in xterm, and a tmux with no client: no features).
+TEST(TmuxReport, TheCursorFlagAndTheClientsRgbFeature) {
+  const struct {
+    const char* line;
+    std::optional<bool> cursor;
+    bool rgb;
+  } cases[] = {
+      {"vistaro 1 256,bpaste,ccolour,clipboard,cstyle,extkeys,focus,margins,mouse,rectfill,RGB,strikethrough,title\n",
+       true, true},
+      {"vistaro 0 256,bpaste,title\n", false, false},
+      {"vistaro 1 \n", true, false},
+      {"vistaro 0 RGB", false, true},
+      {"vistaro 1 256,RGBX,xRGB\n", true, false},
+      {"no server running on /tmp/tmux-0/default\n", std::nullopt, false},
+      {"", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const TmuxReport r = parse_tmux_report(c.line);
+    EXPECT_EQ(r.cursor_visible, c.cursor);
+    EXPECT_EQ(r.rgb, c.rgb);
+  }
+  EXPECT_NE(std::string(kTmuxReportFormat).find("#{cursor_flag} #{client_termfeatures}"), std::string::npos);
+}
+
+// What the terminfo database says (infocmp -x): xterm-direct has RGB,
+// xterm-256color and tmux-256color have neither RGB nor Tc.
+TEST(TerminfoColour, TheEntrysRgbOrTcSaysTrueColour) {
+  VISTARO_NEEDS(access("/usr/share/terminfo/x/xterm-direct", R_OK) == 0, "xterm-direct (package ncurses-term)");
+  EXPECT_TRUE(terminfo_truecolor("xterm-direct"));
+  EXPECT_FALSE(terminfo_truecolor("xterm-256color"));
+  EXPECT_FALSE(terminfo_truecolor("tmux-256color"));
+  EXPECT_FALSE(terminfo_truecolor("no-such-terminal-type"));
+  EXPECT_FALSE(terminfo_truecolor(""));
+  TerminalEnvironment direct{"xterm-direct", "", "", "", false, false, true};
+  EXPECT_EQ(choose_graphics(direct, TerminalAnswers{}), Graphics::blocks_truecolor);
+}
+
+}  // namespace
+}  // namespace frontend
