@@ -13,6 +13,7 @@
 #include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -60,26 +61,19 @@ class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     VISTARO_NEEDS(harness::installed("/usr/bin/tmux"), "tmux");
-    temp_.emplace();
-    dir_ = temp_->path();
+    session_.emplace();
+    dir_ = session_->dir();
     const gifenc::Bytes picture = bars();
     write(dir_ / "A.GIF", picture);
     write(dir_ / "B.GIF", GetParam().fault == Fault::end_of_file ? cut_short(picture) : picture);
-    tmux_ = "tmux -S " + (dir_ / "socket").string() + " -f /dev/null";
   }
-  void TearDown() override {
-    if (!tmux_.empty()) shell(tmux_ + " kill-server 2>/dev/null");
-    temp_.reset();
-  }
-  std::string tmux(const std::string& args) { return shell(tmux_ + " " + args + " 2>&1"); }
-  std::string screen() { return tmux("capture-pane -p -t t"); }
-  bool picture_shown() {
-    return tmux("display -p -t t '#{alternate_on}'") == "1\n" && screen().find("\xe2\x96\x80") != std::string::npos;
-  }
+  void TearDown() override { session_.reset(); }
+  std::string tmux(const std::string& args) { return session_->tmux(args); }
+  std::string screen() { return session_->screen(); }
+  bool picture_shown() { return session_->picture_shown(); }
 
-  std::optional<harness::TempDir> temp_;
+  std::optional<frontend_test::TmuxSession> session_;
   fs::path dir_;
-  std::string tmux_;
 };
 
 TEST_P(TerminalAfterAFault, LeavesTheTerminalAsItWas) {

@@ -14,6 +14,7 @@
 #include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -54,25 +55,18 @@ class TmuxTest {
  protected:
   bool start() {
     if (access("/usr/bin/tmux", X_OK) != 0) return false;
-    temp_.emplace();
-    dir_ = temp_->path();
+    session_.emplace();
+    dir_ = session_->dir();
     write_picture((dir_ / "bars.gif").string());
-    tmux_ = "tmux -S " + (dir_ / "socket").string() + " -f /dev/null";
     return true;
   }
-  void stop() {
-    if (!tmux_.empty()) shell(tmux_ + " kill-server 2>/dev/null");
-    temp_.reset();
-  }
-  std::string tmux(const std::string& args) { return shell(tmux_ + " " + args + " 2>&1"); }
-  std::string screen() { return tmux("capture-pane -p -t t"); }
-  bool picture_shown() {
-    return tmux("display -p -t t '#{alternate_on}'") == "1\n" && screen().find("\xe2\x96\x80") != std::string::npos;
-  }
+  void stop() { session_.reset(); }
+  std::string tmux(const std::string& args) { return session_->tmux(args); }
+  std::string screen() { return session_->screen(); }
+  bool picture_shown() { return session_->picture_shown(); }
 
-  std::optional<harness::TempDir> temp_;
+  std::optional<frontend_test::TmuxSession> session_;
   fs::path dir_;
-  std::string tmux_;
 };
 
 class TerminalFrontEnd : public ::testing::TestWithParam<Case>, protected TmuxTest {
