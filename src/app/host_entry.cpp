@@ -70,6 +70,8 @@ int run_host(int argc, char** argv) {
     return finish_host_output(0);
   }
   if (!options.batch_dir.empty()) return run_batch(options);
+  // From here a stop signal is kept for the run, however early it comes.
+  frontend::StopSignals::catch_from_start();
 
   // Said before the run, so that it stands above the pictures' messages.
   for (const std::string& line : options.not_shown) std::fprintf(stderr, "%s\n", line.c_str());
@@ -102,6 +104,9 @@ int run_host(int argc, char** argv) {
   const std::string start_folder =
       options.machine.start_directory.empty() ? current_folder() : options.machine.start_directory;
   std::fflush(stdout);
+  // A signal before the program could take it as its user break waits for
+  // it to be ready, so that the break is always said.
+  options.machine.stops_wait_for_break_handler = true;
   pc::Machine machine(options.machine, *host);
   if (snapshots != nullptr && unwatched) snapshots->end_stale_rolling_demo();
   std::vector<std::string> dos_args{"VISTARO"};

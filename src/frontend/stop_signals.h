@@ -12,8 +12,14 @@
 
 namespace frontend {
 
+// A signal ignored when the process started (nohup) stays ignored.
 class StopSignals {
  public:
+  // Catches SIGINT, SIGTERM and SIGHUP from the first moment of the
+  // process: a signal that comes before the machine exists is kept and
+  // passed on once it does, instead of killing the process unseen.
+  static void catch_from_start();
+
   explicit StopSignals(bool also_hangup);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;

@@ -201,10 +201,15 @@ TerminalSession::TerminalSession(int input_fd, int output_fd) : input_fd_(input_
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_NODEFER;
   action.sa_handler = on_fatal;
+  // A signal ignored at start (nohup, a background job) stays ignored.
+  auto install_unless_ignored = [&action](int signal_number, struct sigaction* old) {
+    sigaction(signal_number, nullptr, old);
+    if (old->sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  };
   for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-    sigaction(kFatalSignals[i], &action, &old_fatal[i]);
+    install_unless_ignored(kFatalSignals[i], &old_fatal[i]);
   action.sa_handler = on_tstp;
-  sigaction(SIGTSTP, &action, &old_tstp);
+  install_unless_ignored(SIGTSTP, &old_tstp);
   action.sa_flags = 0;  // interrupts a wait, so that a resize is drawn at once
   action.sa_handler = on_winch;
   sigaction(SIGWINCH, &action, &old_winch);

@@ -49,6 +49,7 @@ void Dos::enter(BreakRule rule, const CallRecord& record) {
   MachineCalls::tick(machine_);
   if (rule == BreakRule::never || in_break_handler_ || !machine_.stop_requested()) return;
   if (rule == BreakRule::checked && break_check_ == 0) return;
+  if (break_handler_ == nullptr && machine_.config().stops_wait_for_break_handler) return;
   notice_break();
 }
 

@@ -79,6 +79,12 @@ struct MachineConfig {
   // empty: the host's current directory, on drive C:.
   std::string start_directory;
   uint8_t break_check_at_start = 0;
+  // A stop requested before the program has a Ctrl-Break handler of its own
+  // waits for one instead of taking DOS's default exit, which says nothing:
+  // a user break asked for in the first moments of a run (a signal) is then
+  // the program's, with its message. A program that ends before it
+  // installs one ends its own way.
+  bool stops_wait_for_break_handler = false;
   // Keep the log of calls (tests); off for ordinary runs.
   bool log_calls = false;
   // Pixels per second that the program paints at (pc/paint_pace.h); 0: as

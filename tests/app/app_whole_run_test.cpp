@@ -177,6 +177,10 @@ class Scene {
     }
     const std::string out_path = run.stdout_path.empty() ? at(".out") : run.stdout_path;
     const std::string err_path = at(".err");
+    // A child killed before it opens them leaves nothing of an earlier run.
+    std::error_code ec;
+    if (run.stdout_path.empty()) fs::remove(out_path, ec);
+    fs::remove(err_path, ec);
     int input[2] = {-1, -1};
     if (pipe(input) != 0) return {};
     const pid_t pid = fork();
@@ -827,6 +831,56 @@ const Row kRows[] = {
        ASSERT_EQ(rows.back().size(), 5u);
        EXPECT_EQ(rows.back()[0], "0002");
        EXPECT_EQ(rows.back()[1], "PLASMA.GIF");
+     }},
+    {"ASignalIgnoredAtStartStaysIgnored",
+     [](const Scene& scene) {
+       // As nohup leaves a run: a hang-up is no reason to stop.
+       const std::string pics = scene.pictures("pics", {"plasma.gif", "sunset.gif"});
+       std::string ignored_mask;
+       const Outcome o = scene.run({.args = headless({"--snapshot=S", "*.gif"}),
+                                    .dir = pics,
+                                    .keep_input_open = true,
+                                    .ignored = {SIGHUP},
+                                    .during = [&](pid_t pid, int input) {
+                                      EXPECT_TRUE(eventually([&] { return fs::exists(scene.at("pics/S/0001.png")); }));
+                                      std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+                                      for (std::string line; std::getline(status, line);)
+                                        if (line.rfind("SigIgn:", 0) == 0) ignored_mask = line.substr(7);
+                                      kill(pid, SIGHUP);
+                                      [[maybe_unused]] ssize_t n = write(input, "\n\n", 2);
+                                    }});
+       EXPECT_TRUE(o.exited) << "killed by signal " << o.status;
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_FALSE(has(o.out, "**** User Break! ****")) << o.out;
+       EXPECT_EQ(names_in(scene.at("pics/S")), with_index(numbered(1, 2)));
+       EXPECT_TRUE(std::stoull(ignored_mask, nullptr, 16) & (1ull << (SIGHUP - 1))) << "SigIgn:" << ignored_mask;
+     }},
+    {"ASignalInTheFirstMomentsIsTheUsersBreakAndSaysSo",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       // SIGTERM from 0 to 6 ms after the start, in steps of 0.1 ms. Before
+       // the process can catch anything (while it is being loaded) the
+       // signal ends it unseen; from then on the run ends through the user
+       // break, whole banner and message, with 143.
+       int caught = 0;
+       for (int step = 0; step < 60; ++step) {
+         const Outcome o = scene.run(
+             {.args = headless({"plasma.gif"}), .dir = pics, .keep_input_open = true, .during = [step](pid_t pid, int) {
+                usleep(useconds_t(step) * 100);
+                kill(pid, SIGTERM);
+              }});
+         ASSERT_TRUE(o.finished) << step;
+         if (!o.exited) {
+           EXPECT_EQ(o.status, SIGTERM) << step;
+           EXPECT_EQ(o.out, "") << step;
+           continue;
+         }
+         ++caught;
+         EXPECT_EQ(o.status, 128 + SIGTERM) << step << "\n" << o.err;
+         EXPECT_TRUE(has(o.out, "Vistaro developers.\n\n")) << step << "\n" << o.out;
+         EXPECT_TRUE(has(o.out, "**** User Break! ****\n")) << step << "\n" << o.out;
+       }
+       EXPECT_GT(caught, 0) << "every signal came before the process could catch it";
      }},
 };
 

@@ -154,6 +154,27 @@ TEST_P(BreakPressed, BeforeEveryDosCallOfTheFirstRollingRound) {
   }
 }
 
+// Where the host holds an early stop until the program's handler is in
+// place (its signals), a break pressed before any call up to the handler's
+// installation is the program's user break too, after the whole banner.
+TEST_P(BreakPressed, HeldUntilTheHandlerIsInPlaceBeforeEveryEarlyDosCall) {
+  const uint8_t found = GetParam();
+  const harness::Outcome clean = harness::run(files_.scenario(found, true));
+  ASSERT_TRUE(clean.exited) << clean.crash;
+  const size_t handler = dos_call_number(clean, 0x2523);
+  ASSERT_GT(handler, 3u) << "the banner's writes come first";
+  for (uint32_t n = 1; n <= handler; ++n) {
+    SCOPED_TRACE("Ctrl-Break before DOS call " + std::to_string(n));
+    harness::Scenario s = files_.scenario(found, true);
+    s.config.break_at_dos_call = n;
+    s.config.stops_wait_for_break_handler = true;
+    const harness::Outcome o = harness::run(s);
+    ASSERT_TRUE(o.exited) << o.crash;
+    EXPECT_TRUE(expect_break_outcome(o, found));
+    EXPECT_EQ(o.output.compare(0, std::string(kBanner).size(), kBanner), 0) << o.output;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BreakCheckingFound, BreakPressed, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? std::string("On") : std::string("Off"); });
 
