@@ -16,7 +16,8 @@ namespace pc {
 void zero_pages(void* start, size_t bytes);
 
 // A fixed number of bytes, all zero at first, from calloc: a large block
-// comes straight from fresh pages, which nothing touches until written.
+// comes straight from fresh pages, which nothing touches until written (in
+// the browser build, from memory never handed out).
 class ZeroPageBuffer {
  public:
   explicit ZeroPageBuffer(size_t size = 0);
@@ -41,6 +42,7 @@ class ZeroPageBuffer {
  private:
   uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
+  bool from_break_ = false;  // the browser build's large blocks, see zero_pages.cpp
 };
 
 }  // namespace pc
