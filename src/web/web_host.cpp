@@ -36,11 +36,15 @@ void WebHost::show(const pc::Screen& adapter) {
     colours[i] = 0xFF000000u | (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
   }
   const size_t count = shown_.pixels.size();
-  rgba_.resize(count);
+  if (count > rgba_size_) {
+    rgba_.reset();  // the old one goes first, should memory be short
+    rgba_.reset(new uint32_t[count]);
+    rgba_size_ = count;
+  }
   const uint8_t* pixels = shown_.pixels.data();
-  uint32_t* out = rgba_.data();
+  uint32_t* out = rgba_.get();
   for (size_t i = 0; i < count; ++i) out[i] = colours[pixels[i]];
-  page_show(rgba_.data(), shown_.width, shown_.height, shown_.aspect_x, shown_.aspect_y);
+  page_show(out, shown_.width, shown_.height, shown_.aspect_x, shown_.aspect_y);
 }
 
 void WebHost::file_opened(const std::string&, const std::string& host_path) {

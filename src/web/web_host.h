@@ -4,11 +4,12 @@
 // browser until it ends, so the page never freezes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frontend/screen_frame.h"
 #include "pc/host.h"
@@ -48,7 +49,9 @@ class WebHost : public pc::Host {
   static void make_room_to_wait();
 
   frontend::Frame shown_;
-  std::vector<uint32_t> rgba_;           // shown_ in the canvas's byte order
+  // shown_ in the canvas's byte order; not cleared first, every pixel being written.
+  std::unique_ptr<uint32_t[]> rgba_;
+  size_t rgba_size_ = 0;
   const pc::Screen* adapter_ = nullptr;  // from the first mode set on
 };
 
