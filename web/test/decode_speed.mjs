@@ -41,7 +41,8 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const server = await serve(resolve(site), 0);
 const browser = await chromium.launch({ executablePath: chromiumPath, args });
 try {
-  const page = await browser.newPage();
+  // The route below would not see the offline copy's requests.
+  const page = await browser.newPage({ serviceWorkers: 'block' });
   for (const file of files) {
     const body = readFileSync(file);
     await page.route('**/speed/PICTURE.GIF', (route) => route.fulfill({ body, contentType: 'image/gif' }));
