@@ -144,10 +144,17 @@ async function openPage(query = '', options = {}, at = url) {
   await page.goto(at + query);
   return page;
 }
-const screenPng = (page) => page.evaluate(() => {
+// The page's screen as PNG bytes, carried as base64 (a large screen as an
+// array of numbers takes seconds to cross).
+const pngInPage = () => {
   const png = vistaro.screenPng();
-  return png ? Array.from(png) : null;
-});
+  if (!png) return null;
+  let text = '';
+  for (let i = 0; i < png.length; i += 0x8000) text += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+const fromBase64 = (text) => (text === null ? null : Buffer.from(text, 'base64'));
+const screenPng = async (page) => fromBase64(await page.evaluate(pngInPage));
 const waitForPause = (page, n) => page.waitForFunction((k) => vistaro.pauses >= k || vistaro.status !== null, n, wait);
 const waitForEnd = (page) => page.waitForFunction(() => vistaro.status !== null, null, wait);
 const state = (page) => page.evaluate(() => ({ status: vistaro.status, text: vistaro.text, pauses: vistaro.pauses }));
@@ -432,6 +439,9 @@ try {
   // a control doing what the control does.
   {
     const page = await openPage();
+    // Listened for from the start: chromium hands file choosers to the test
+    // only once it is told to, which takes a moment.
+    const chooserOpened = new Promise((resolve) => page.once('filechooser', resolve));
     const nodes = await accessibleNodes(page);
     for (const name of ['Files…', 'Folder…', 'Samples', 'Run', 'Full screen', 'Save screen as PNG', 'Enter ⏎', 'Stop (Ctrl-C)']) {
       check(hasNode(nodes, 'button', name), `the accessibility tree has a button "${name}"`);
@@ -449,7 +459,10 @@ try {
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Shift+Tab');
     check(await page.evaluate(() => document.activeElement.id) === 'pick-files', 'Shift+Tab goes back to Files…');
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser', wait), page.keyboard.press('Space')]);
+    await page.keyboard.press('Space');
+    const chooser = await Promise.race([chooserOpened, new Promise((resolve) => setTimeout(resolve, wait.timeout, null))]);
+    check(chooser !== null, 'Space on Files… opens the file chooser');
+    if (!chooser) throw new Error('no file chooser');
     await chooser.setFiles([
       { name: 'A.GIF', mimeType: 'image/gif', buffer: sampleBytes(first) },
       { name: 'B.GIF', mimeType: 'image/gif', buffer: broken },
@@ -519,14 +532,17 @@ try {
     const address = await page.evaluate(() => location.href);
     check(address.endsWith('?samples&filespec=T*.GIF&rolling=1'), `the address keeps the FILESPEC and the rolling demo: ${address}`);
     await page.close();
-    const again = await openPage('', {}, address);
-    await again.waitForFunction(() => vistaro.screenPng() !== null && vistaro.waiting === 'time', null, wait);
-    const shown = await again.evaluate(() => ({ spec: document.getElementById('filespec').value, rolling: document.getElementById('rolling').checked }));
     const tFiles = sampleNames.filter((n) => /^t/i.test(n));
     const nativeT = nativeRun('t', sampleFolder, ['T*.GIF']);
+    const again = await openPage('', {}, address);
+    // The first picture's ten seconds of the rolling demo: the screen and the status line together.
+    await again.waitForFunction(() => vistaro.screenPng() !== null && vistaro.waiting === 'time', null, wait);
+    const shown = await again.evaluate(() => ({
+      spec: document.getElementById('filespec').value, rolling: document.getElementById('rolling').checked,
+      status: document.getElementById('status').textContent }));
     samePicture(await screenPng(again), nativeT.pictures[0], `the shared address shows ${tFiles[0]}`);
-    check(shown.spec === 'T*.GIF' && shown.rolling, `the shared address sets FILESPEC and rolling: ${JSON.stringify(shown)}`);
-    check((await statusText(again)) === `1 of ${tFiles.length}: ${tFiles[0]}`, `and counts the files it names: "${await statusText(again)}"`);
+    check(shown.spec === 'T*.GIF' && shown.rolling, `the shared address sets FILESPEC and rolling: ${shown.spec}, ${shown.rolling}`);
+    check(shown.status === `1 of ${tFiles.length}: ${tFiles[0]}`, `and counts the files it names: "${shown.status}"`);
     await again.close();
   }
 
