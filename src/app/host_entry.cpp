@@ -12,6 +12,7 @@
 
 #include "app/batch.h"
 #include "app/fails_at_first_picture_host.h"
+#include "app/one_round_host.h"
 #include "app/option_table.h"
 #include "app/options.h"
 #include "frontend/front_end.h"
@@ -79,7 +80,8 @@ int run_host(int argc, char** argv) {
 
   frontend::HostChoice choice = frontend::make_host(options.front_end, !options.snapshot_dir.empty());
   // Nobody watches a run that shows nothing on the virtual clock: a rolling
-  // demo of it ends after a round that saved nothing new.
+  // demo of it ends after a round that saved nothing new, or, with nothing
+  // saved at all, after its first round.
   const bool unwatched = choice.host && choice.shown_on == frontend::Display::none && options.machine.virtual_clock;
   std::unique_ptr<pc::Host> host = std::move(choice.host);
   if (!host && options.front_end.display == frontend::Display::automatic) {
@@ -94,6 +96,7 @@ int run_host(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  if (unwatched && options.snapshot_dir.empty()) host = std::make_unique<OneRoundHost>(std::move(host));
   frontend::SnapshotHost* snapshots = nullptr;
   if (!options.snapshot_dir.empty()) {
     auto snapshot_host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);

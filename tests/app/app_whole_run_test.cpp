@@ -882,6 +882,14 @@ const Row kRows[] = {
        }
        EXPECT_GT(caught, 0) << "every signal came before the process could catch it";
      }},
+    {"AHeadlessRollingDemoWithNothingToSaveEndsAfterOneRound",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics");
+       const Outcome o = scene.run({.args = headless({"*.gif", "/r"}), .dir = pics, .seconds = 60});
+       ASSERT_TRUE(o.finished) << "still running";
+       EXPECT_EQ(o.status, 0) << o.err;
+       EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
+     }},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
