@@ -72,7 +72,7 @@ class WindowManager : public WindowFrontEnd {
     focus_and_type(window, "Return");
     int status = -1;
     ASSERT_TRUE(child.wait(&status, 60)) << "Return did not end the run; stderr: " << err();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << "stdout: " << read_file((dir_ / "out.txt").string()) << "stderr: " << err();
   }
   static bool same_place(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
     return number(a, "x") == number(b, "x") && number(a, "y") == number(b, "y") && number(a, "w") == number(b, "w") &&
