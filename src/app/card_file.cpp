@@ -53,6 +53,12 @@ class CardFileReader {
         {"mode_list_in", [](Reader& r, const Node& n, const Name& f) { r.card_.list_place = r.list_place(n, f); }},
         {"mode_list", [](Reader& r, const Node& n, const Name& f) { r.listed_ = r.mode_list(n, f); }},
         {"mode", [](Reader& r, const Node& n, const Name& f) { r.modes_ = r.tables(n, f); }},
+        {"bank_position_bits",
+         [](Reader& r, const Node& n, const Name& f) {
+           r.card_.bank_position_bits = static_cast<uint8_t>(r.integer(n, f, 1, 16));
+         }},
+        {"bank_past_memory",
+         [](Reader& r, const Node& n, const Name& f) { r.card_.bank_past_memory = r.past_memory(n, f); }},
     };
     card_.mode_list.clear();
     card_.mode_records.clear();
@@ -126,6 +132,13 @@ class CardFileReader {
     if (place == "rom") return Card::ListPlace::rom;
     if (place == "controller-record") return Card::ListPlace::controller_record;
     fail(node, field, "\"rom\" or \"controller-record\"");
+  }
+
+  Card::BankPastMemory past_memory(const toml::node& node, const std::string& field) {
+    const std::string answer = node.is_string() ? std::string(node.as_string()->get()) : "";
+    if (answer == "accept") return Card::BankPastMemory::accept;
+    if (answer == "refuse") return Card::BankPastMemory::refuse;
+    fail(node, field, "\"accept\" or \"refuse\"");
   }
 
   const toml::array* tables(const toml::node& node, const std::string& field) {

@@ -35,7 +35,7 @@ uint8_t read_key() {
   r.eax = 0x3F00;
   r.ebx = 0;
   r.ecx = 1;
-  r.edx = reinterpret_cast<uint32_t>(&byte);
+  r.ds_dx(&byte);
   const Registers out = call(Interrupt::dos, r);
   if (out.carry() || out.ax() == 0) return kEnter;
   return byte;

@@ -30,7 +30,7 @@ Registers dos_call(uint16_t ax) {
 void set_transfer_area(ffblk* record) {
   Registers r;
   r.eax = 0x1A00;
-  r.edx = reinterpret_cast<uint32_t>(record);
+  r.ds_dx(record);
   call(Interrupt::dos, r);
 }
 
@@ -67,7 +67,7 @@ bool find_first(const char* filespec, ffblk* record, uint8_t attrib) {
   Registers r;
   r.eax = 0x4E00;
   r.ecx = attrib;
-  r.edx = reinterpret_cast<uint32_t>(filespec);
+  r.ds_dx(filespec);
   return !call(Interrupt::dos, r).carry();
 }
 
@@ -83,7 +83,7 @@ bool get_current_directory(uint8_t drive, char* path, size_t capacity) {
   Registers r;
   r.eax = 0x4700;
   r.edx = drive;
-  r.esi = reinterpret_cast<uint32_t>(answer);
+  r.ds_si(answer);
   if (call(Interrupt::dos, r).carry()) return false;
   answer[63] = '\0';
   const size_t length = std::strlen(answer);
@@ -102,7 +102,7 @@ uint8_t select_disk(uint8_t drive) {
 int change_directory(const char* path) {
   Registers r;
   r.eax = 0x3B00;
-  r.edx = reinterpret_cast<uint32_t>(path);
+  r.ds_dx(path);
   return call(Interrupt::dos, r).carry() ? -1 : 0;
 }
 
@@ -119,6 +119,7 @@ void set_break_handler(BreakHandler handler) {
   break_handler = handler;
   Registers r;
   r.eax = 0x2523;
+  // The vector is CS:offset: the handler runs in the program's own segment.
   r.edx = reinterpret_cast<uint32_t>(break_interrupt_entry);
   call(Interrupt::dos, r);
 }
@@ -126,20 +127,17 @@ void set_break_handler(BreakHandler handler) {
 int16_t open_file(const char* name, uint8_t mode) {
   Registers r;
   r.eax = 0x3D00u | mode;
-  r.edx = reinterpret_cast<uint32_t>(name);
+  r.ds_dx(name);
   const Registers out = call(Interrupt::dos, r);
   return out.carry() ? -1 : static_cast<int16_t>(out.ax());
 }
 
 int32_t read(int16_t handle, void* buffer, uint16_t count) {
-  // The buffer may lie past 64 KB (the far heap): DS:DX is its real address.
-  const dos_runtime::RealAddress where = dos_runtime::real_address(buffer);
   Registers r;
   r.eax = 0x3F00;
   r.ebx = static_cast<uint16_t>(handle);
   r.ecx = count;
-  r.ds = where.segment;
-  r.edx = where.offset;
+  r.ds_dx(buffer);
   const Registers out = call(Interrupt::dos, r);
   return out.carry() ? -1 : int32_t{out.ax()};
 }
@@ -178,7 +176,7 @@ void write(const char* bytes, size_t count) {
   r.eax = 0x4000;
   r.ebx = 1;
   r.ecx = static_cast<uint32_t>(count);
-  r.edx = reinterpret_cast<uint32_t>(bytes);
+  r.ds_dx(bytes);
   call(Interrupt::dos, r);
 }
 

@@ -23,6 +23,7 @@ char program_name[] = "";  // DOS 3 keeps the path after the environment; nothin
 void install_critical_error_handler() {
   dos_runtime::Registers r;
   r.eax = 0x2524;
+  // The vector is CS:offset: the handler runs in the program's own segment.
   r.edx = reinterpret_cast<uint32_t>(critical_error_entry);
   dos_runtime::call(dos_runtime::Interrupt::dos, r);
 }

@@ -62,6 +62,24 @@ Registers call(Interrupt number, Registers registers) {
   return interrupt_registers;
 }
 
+void Registers::ds_dx(const void* pointer) {
+  const RealAddress at = real_address(pointer);
+  ds = at.segment;
+  edx = at.offset;
+}
+
+void Registers::ds_si(const void* pointer) {
+  const RealAddress at = real_address(pointer);
+  ds = at.segment;
+  esi = at.offset;
+}
+
+void Registers::es_di(const void* pointer) {
+  const RealAddress at = real_address(pointer);
+  es = at.segment;
+  edi = at.offset;
+}
+
 uint16_t program_segment() {
   uint16_t segment;
   asm("mov %%cs, %0" : "=r"(segment));

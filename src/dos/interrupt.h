@@ -9,8 +9,14 @@ namespace dos_runtime {
 
 struct Registers {
   uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0;
-  uint16_t ds = 0, es = 0;  // 0: the program's segment
+  uint16_t ds = 0, es = 0;  // 0: the program's segment (pointers below 64 KB need nothing more)
   uint16_t flags = 0;       // as the interrupt returned them
+
+  // DS:DX, DS:SI or ES:DI for a pointer, near or far (the call reaches it
+  // by its real-mode address).
+  void ds_dx(const void* pointer);
+  void ds_si(const void* pointer);
+  void es_di(const void* pointer);
 
   bool carry() const { return (flags & 1) != 0; }
   uint8_t al() const { return static_cast<uint8_t>(eax); }

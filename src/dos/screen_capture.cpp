@@ -27,7 +27,7 @@ void complain(const char* text) {
   r.eax = 0x4000;
   r.ebx = 2;  // standard error: the program's own output stays as it is
   r.ecx = static_cast<uint32_t>(std::strlen(text));
-  r.edx = reinterpret_cast<uint32_t>(text);
+  r.ds_dx(text);
   call(Interrupt::dos, r);
 }
 
@@ -55,7 +55,7 @@ void current_folder() {
   folder[2] = '\\';
   r.eax = 0x4700;
   r.edx = 0;
-  r.esi = reinterpret_cast<uint32_t>(folder + 3);
+  r.ds_si(folder + 3);
   if (call(Interrupt::dos, r).carry()) folder[3] = '\0';
 }
 
@@ -75,7 +75,7 @@ class FileSink final : public ByteSink {
     r.eax = 0x4000;
     r.ebx = handle_;
     r.ecx = used_;
-    r.edx = reinterpret_cast<uint32_t>(buffer_);
+    r.ds_dx(buffer_);
     const Registers out = call(Interrupt::dos, r);
     if (out.carry() || out.ax() != used_) failed_ = true;
     used_ = 0;
@@ -220,7 +220,7 @@ int32_t create_next_file() {
     Registers r;
     r.eax = 0x5B00;
     r.ecx = 0;
-    r.edx = reinterpret_cast<uint32_t>(name);
+    r.ds_dx(name);
     const Registers out = call(Interrupt::dos, r);
     if (!out.carry()) return out.ax();
     if (out.ax() != 0x50 && out.ax() != 0x05) return -1;  // not "file exists" (nor DOSBox's "access denied")

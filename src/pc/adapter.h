@@ -55,9 +55,15 @@ class Adapter final : public Screen {
   // the records that are refused).
   bool set_vbe_mode(uint16_t mode, bool keep_memory = false);
   // Function 4F05h: window 0 (A) or 1 (B) to `position` granules. Refused
-  // outside VBE modes and for an absent window.
+  // outside VBE modes, for an absent window, and for a bank past video
+  // memory where the card refuses those (Card::bank_past_memory).
   bool set_window(uint8_t window, uint16_t position) {
     if (!vbe_ || window > 1 || !windows_[window].enabled) return false;
+    if (card_.bank_position_bits < 16) position &= static_cast<uint16_t>((1u << card_.bank_position_bits) - 1);
+    if (card_.bank_past_memory == Card::BankPastMemory::refuse &&
+        uint64_t{position} * windows_[window].granularity_bytes >= card_.video_memory_bytes) {
+      return false;
+    }
     if (windows_[window].position != position) span_ = nullptr;
     windows_[window].position = position;
     ++generation_;

@@ -41,6 +41,14 @@ struct Card {
   std::map<uint16_t, VbeRecord> mode_records;
 
   uint32_t video_memory_bytes = kDefaultVideoMemory;
+
+  // How 4F05h (set) answers a window position: first taken modulo
+  // 2^bank_position_bits (16: as given; DOSBox's S3 reads DL only, 8), then,
+  // where the bank starts past video memory, either mapped to scratch whose
+  // writes are dropped (accept) or refused with AX = 014Fh, the bank mapped
+  // before staying mapped (refuse, as DOSBox's S3 does).
+  uint8_t bank_position_bits = 16;
+  enum class BankPastMemory { accept, refuse } bank_past_memory = BankPastMemory::accept;
 };
 
 // Offsets of the fields in the VBE records that the adapter and BIOS use.

@@ -33,6 +33,8 @@ video_memory = "2M"
 capabilities = 0x01020304
 mode_list_in = "controller-record"
 mode_list = [0x155, 0x154, 0x155]
+bank_position_bits = 8
+bank_past_memory = "refuse"
 
 [[mode]]
 number = 0x154
@@ -103,6 +105,16 @@ TEST(CardFile, EveryFieldOfTheCardReachesTheControllerRecord) {
   const uint16_t want[] = {0x155, 0x154, 0x155, 0xFFFF};
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(word_at(r + 0x22 + 2 * i), want[i]) << i;
   EXPECT_EQ(word_at(r + 18), 32);  // 2 MB in 64 KB blocks
+  EXPECT_EQ(built.card->bank_position_bits, 8);
+  EXPECT_EQ(built.card->bank_past_memory, pc::Card::BankPastMemory::refuse);
+}
+
+TEST(CardFile, ACardSaysNothingOfBanksPastMemoryAcceptsThemWithEveryPositionBit) {
+  CardOnDisk file("[[mode]]\nnumber = 0x101\nx_resolution = 640\ny_resolution = 480\n");
+  vistaro::BuiltCard built = file.build();
+  ASSERT_TRUE(built.card) << built.error;
+  EXPECT_EQ(built.card->bank_position_bits, 16);
+  EXPECT_EQ(built.card->bank_past_memory, pc::Card::BankPastMemory::accept);
 }
 
 // A field of a mode record as 4F01h reports it: `bytes` (1 or 2) at `offset`.
@@ -234,6 +246,9 @@ TEST(CardFile, EachFaultIsReportedWithItsLineAndField) {
       {"a list word past 16 bits", "mode_list = [\n  0x101,\n  0x10000,\n]\n", 3, "mode_list"},
       {"the terminator in the list", "mode_list = [0xFFFF]\n", 1, "mode_list"},
       {"mode not tables", "mode = 5\n", 1, "mode"},
+      {"no bank position bits", "bank_position_bits = 0\n", 1, "bank_position_bits"},
+      {"more bank position bits than DX has", "bank_position_bits = 17\n", 1, "bank_position_bits"},
+      {"an unknown answer past memory", "\nbank_past_memory = \"wrap\"\n", 2, "bank_past_memory"},
       {"a mode without its number", "\n[[mode]]\nx_resolution = 640\ny_resolution = 480\n", 2, "mode.number"},
       {"a mode without its height", "[[mode]]\nnumber = 0x101\nx_resolution = 640\n", 1, "mode.y_resolution"},
       {"a mode number with bit 15", "[[mode]]\nnumber = 0x8101\n", 2, "mode.number"},

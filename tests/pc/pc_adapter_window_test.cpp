@@ -123,6 +123,34 @@ TEST(AdapterWindow, BankPastVideoMemoryIsDropped) {
   EXPECT_EQ(bios.vram(3 * 65536), 0x11);
 }
 
+// A card that reads only DL as the position and refuses a bank past its
+// memory (DOSBox's S3): the refused call fails and leaves the bank it had.
+TEST(AdapterWindow, ACardThatRefusesABankPastMemoryKeepsTheBankItHad) {
+  pc::Card card = card_with_record(pc::packed_mode_record(640, 480, 640), 256 * 1024);
+  card.bank_position_bits = 8;
+  card.bank_past_memory = pc::Card::BankPastMemory::refuse;
+  Bios bios(card);
+  bios.set_vbe_mode(0x120);
+  struct Case {
+    uint16_t position;
+    uint16_t ax;
+    uint32_t lands_in_bank;  // where a write at A000h:kOffset lands afterwards
+  };
+  const Case cases[] = {
+      {3, 0x004F, 3},       // the last bank in memory
+      {4, 0x014F, 3},       // past memory: refused, bank 3 stays
+      {0x0101, 0x004F, 1},  // 101h read as 01h
+      {0x0104, 0x014F, 1},  // 104h read as 04h: past memory
+  };
+  uint8_t value = 1;
+  for (const Case& c : cases) {
+    EXPECT_EQ(bios.set_window(0, c.position).x.ax, c.ax) << c.position;
+    window_span(0xA000)[kOffset] = value;
+    EXPECT_EQ(bios.vram(c.lands_in_bank * 65536 + kOffset), value) << c.position;
+    ++value;
+  }
+}
+
 // A plotter resolves its window again after every window call; a mode set
 // puts the window back at bank 0 and clears what was written through the
 // spans handed out before it, also where the position was 0 all along.
