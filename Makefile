@@ -17,7 +17,7 @@ WERROR ?= OFF
 
 .PHONY: setup setup-check setup-package build build-tests run check test test-asan build-no-window clean fuzz
 .PHONY: format format-check include-check
-.PHONY: web serve-web test-web package install-check clang-build dos setup-dos
+.PHONY: web serve-web test-web package install-check clang-build dos setup-dos test-dos
 
 # What building and running need (tools/packages/run); the tests' tools, the
 # package's and the other builds' are tiers of their own (tools/setup.sh).
@@ -63,10 +63,10 @@ build-no-window: setup-check
 
 # Every test: the format, the layers' includes, the normal build, the same
 # tests under the sanitizers, the build without SDL2, the install and the
-# package, the build with clang++, then the browser version against the
-# native one.
+# package, the build with clang++, then the browser version and the DOS
+# version against the native one.
 check: WERROR = ON
-check: format-check include-check test test-asan build-no-window install-check clang-build test-web
+check: format-check include-check test test-asan build-no-window install-check clang-build test-web test-dos
 
 # The viewer, the emulated PC and the front ends include only what their seams allow.
 include-check:
@@ -80,6 +80,11 @@ setup-dos:
 dos: setup-dos
 	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/dos/toolchain.cmake -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(DOS_BUILD) -j $(JOBS)
+
+# The DOS version in Debian's DOSBox (headless), screen by screen against the
+# native viewer on the same card, on every sample, generated and fuzz file.
+test-dos: dos build-tests
+	@dos/test/run.sh $(BUILD) $(DOS_BUILD)
 
 # The browser version: a static site in $(WEB_BUILD)/site, built with Debian's
 # emscripten (whose optimizer finds its node modules in /usr/share/nodejs).

@@ -9,7 +9,7 @@ snapshots at the same waits. For every file the exit status, the output
 equal.
 
 Usage: dosbox_differential.py --native VISTARO --vischeck VISCHECK.COM
-         --card CARD.toml [--machine svga_s3] [--sessions N] FILE...
+         --card CARD.toml|vga [--machine svga_s3|vgaonly] [--sessions N] FILE...
 
 What the harness does about DOSBox's own faults (the viewer is never bent):
   - right after a mode set from text mode DOSBox sometimes mirrors writes at
@@ -38,6 +38,12 @@ STATUSES = (255, 2, 1)  # tested from the highest; "2" stands for 2-254
 
 def dos_name(index):
     return "F%04d" % index
+
+
+def card_argument(card):
+    """A card file by its absolute path (the native runs start in folders of
+    their own); a built-in card (vga, vesa) by its name."""
+    return os.path.abspath(card) if card.endswith(".toml") else card
 
 
 def run_native(native, card, machine_args, path, index, work):
@@ -135,10 +141,22 @@ def difference(native, dos):
         if pa != pb:
             return "screen %d: the palettes differ" % (k + 1)
         if xa != xb:
-            first = next(i for i in range(len(xa)) if xa[i] != xb[i])
-            count = sum(1 for i in range(len(xa)) if xa[i] != xb[i])
-            return "screen %d: %d pixels differ, the first at (%d, %d)" % (k + 1, count, first % wa, first // wa)
+            wrong = [i for i in range(len(xa)) if xa[i] != xb[i]]
+            what = "screen %d: %d pixels differ, the first at (%d, %d)" % (k + 1, len(wrong), wrong[0] % wa,
+                                                                           wrong[0] // wa)
+            return (MIRRORED if mirrored(xb, wrong) else "") + what
     return None
+
+
+MIRRORED = "mirrored: "
+
+
+def mirrored(dos_pixels, wrong):
+    """True when every wrong pixel lies in A000:8000-FFFF of the first bank and
+    holds the byte written at A000:0000-7FFF: DOSBox's mirroring after a
+    mode set (the screens' rows are contiguous in video memory in every mode
+    the harness meets: bytes per line = width)."""
+    return all(32768 <= i < 65536 and dos_pixels[i] == dos_pixels[i - 32768] for i in wrong)
 
 
 def main():
@@ -164,7 +182,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, args.sessions)) as pool:
         sessions = [pool.submit(run_dosbox_session, args.dosbox, args.vischeck, args.machine, files, g, work,
                                 str(k)) for k, g in enumerate(groups)]
-        natives = {i: pool.submit(run_native, os.path.abspath(args.native), os.path.abspath(args.card),
+        natives = {i: pool.submit(run_native, os.path.abspath(args.native), card_argument(args.card),
                                   args.native_arg, files[i], i, work) for i in indexes}
         drives = [s.result() for s in sessions]
         native = {i: f.result() for i, f in natives.items()}
@@ -175,26 +193,29 @@ def main():
             outcome[i] = dos_outcome(drive, i)
     differing = {i: difference(native[i], outcome[i]) for i in indexes}
     differing = {i: d for i, d in differing.items() if d}
-    # DOSBox's random mirroring after a mode set: a differing file runs again.
-    for attempt in range(2):
-        if not differing:
+    retried = 0
+    # DOSBox's random mirroring after a mode set: a file whose only fault is
+    # that runs again.
+    for attempt in range(4):
+        again = sorted(i for i, d in differing.items() if d.startswith(MIRRORED))
+        if not again:
             break
-        again = sorted(differing)
         drive = run_dosbox_session(args.dosbox, args.vischeck, args.machine, files, again, work,
                                    "again%d" % attempt)
         for i in again:
             d = difference(native[i], dos_outcome(drive, i))
             if d is None:
-                print("%s: equal when run again (DOSBox's mirroring after a mode set)" % files[i])
+                retried += 1
                 del differing[i]
             else:
                 differing[i] = d
     screens = sum(len(native[i][2]) for i in indexes)
     for i in sorted(differing):
         print("DIFFERENT %s (%s): %s" % (files[i], dos_name(i), differing[i]))
-    print("%s: %d files, %d screens, %d equal, %d different; DOSBox %.1f s in %d sessions (%.3f s a file)" % (
-        args.machine, len(indexes), screens, len(indexes) - len(differing), len(differing), dosbox_seconds,
-        len(groups), dosbox_seconds * len(groups) / len(indexes)))
+    print("%s: %d files, %d screens, %d equal (%d after DOSBox's mirroring, run again), %d different; "
+          "%.1f s for the first round in %d DOSBox sessions" % (
+              args.machine, len(indexes), screens, len(indexes) - len(differing), retried, len(differing),
+              dosbox_seconds, len(groups)))
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if differing else 0
