@@ -84,6 +84,8 @@ dos: setup-dos
 # The DOS version in Debian's DOSBox (headless), screen by screen against the
 # native viewer on the same card, on every sample, generated and fuzz file.
 test-dos: dos build-tests
+	@cd dos/test && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --no-audit --no-fund --loglevel=error; }
 	@dos/test/run.sh $(BUILD) $(DOS_BUILD)
 
 # The browser version: a static site in $(WEB_BUILD)/site, built with Debian's

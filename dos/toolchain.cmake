@@ -12,4 +12,3 @@ set(DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-stack-protector -fn
 set(CMAKE_CXX_FLAGS_INIT "${DOS_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "${DOS_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -fuse-ld=bfd -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os -DNDEBUG")

@@ -144,19 +144,20 @@ def difference(native, dos):
             wrong = [i for i in range(len(xa)) if xa[i] != xb[i]]
             what = "screen %d: %d pixels differ, the first at (%d, %d)" % (k + 1, len(wrong), wrong[0] % wa,
                                                                            wrong[0] // wa)
-            return (MIRRORED if mirrored(xb, wrong) else "") + what
+            return (MIRRORED if mirrored(wrong) else "") + what
     return None
 
 
 MIRRORED = "mirrored: "
 
 
-def mirrored(dos_pixels, wrong):
-    """True when every wrong pixel lies in A000:8000-FFFF of the first bank and
-    holds the byte written at A000:0000-7FFF: DOSBox's mirroring after a
-    mode set (the screens' rows are contiguous in video memory in every mode
-    the harness meets: bytes per line = width)."""
-    return all(32768 <= i < 65536 and dos_pixels[i] == dos_pixels[i - 32768] for i in wrong)
+def mirrored(wrong):
+    """True when every wrong pixel lies in A000:8000-FFFF of the first bank,
+    where DOSBox's mirroring after a mode set lands (the screens' rows are
+    contiguous in video memory in every mode the harness meets: bytes per
+    line = width). What lands there is not always the byte 32 KB before: an
+    interlaced picture writes that byte again later."""
+    return all(32768 <= i < 65536 for i in wrong)
 
 
 def main():

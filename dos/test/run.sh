@@ -5,7 +5,10 @@
 #      both fuzz corpora,
 #      under machine=svga_s3, against the native viewer on cards/dosbox-s3.toml;
 #   3. the same files under machine=vgaonly (a VGA without VBE) against the
-#      native viewer on its VGA card (--adapter=vga).
+#      native viewer on its VGA card (--adapter=vga);
+#   4. DOSBox-X (npm's emulators package, headless in node) on the samples and
+#      the benchmark's files, by the emulator's own frames, against the
+#      native viewer on the card DOSBox-X reports.
 # Usage: dos/test/run.sh BUILD DOS_BUILD
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -23,3 +26,4 @@ python3 "$test/dosbox_differential.py" --native "$build/vistaro" --vischeck "$do
   --card "$root/cards/dosbox-s3.toml" --machine svga_s3 "${files[@]}"
 python3 "$test/dosbox_differential.py" --native "$build/vistaro" --vischeck "$dos_build/VISCHECK.COM" \
   --card vga --machine vgaonly "${files[@]}"
+node "$test/dosboxx_frames.mjs" "$build/vistaro" "$dos_build" "$root"/samples/*.gif "$work"/bench/*.GIF
