@@ -25,6 +25,8 @@ expected=(
   usr/share/zsh/vendor-completions/_vistaro
   usr/share/fish/vendor_completions.d/vistaro.fish
   usr/share/doc/vistaro/copyright
+  usr/share/vistaro/dos/VISTARO.COM
+  usr/share/doc/vistaro/dos/README.TXT
 )
 for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "the install lacks /$f"; done
 # The installed copyright file gives the licence of LICENSE, word for word,
@@ -45,6 +47,7 @@ installed_samples=$(ls "$root"/usr/share/vistaro/samples/*.gif | wc -l)
 grep -qx 'MimeType=image/gif;' "$root/usr/share/applications/vistaro.desktop" || fail "the desktop entry opens no GIF"
 grep -qx 'Exec=vistaro %F' "$root/usr/share/applications/vistaro.desktop" || fail "the desktop entry passes no files"
 bash -n "$root/usr/share/bash-completion/completions/vistaro" || fail "the bash completion does not parse"
+grep -qv $'\r$' "$root/usr/share/doc/vistaro/dos/README.TXT" && fail "the DOS README.TXT has a line without DOS's CR LF"
 man -l "$root/usr/share/man/man1/vistaro.1.gz" 2>/dev/null >"$work/man1"
 grep -q 'vistaro - full-screen GIF viewer' "$work/man1" || fail "the manual page does not render"
 for section in 'EXIT STATUS' ENVIRONMENT FILES 'SEE ALSO'; do

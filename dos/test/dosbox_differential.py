@@ -152,12 +152,14 @@ MIRRORED = "mirrored: "
 
 
 def mirrored(wrong):
-    """True when every wrong pixel lies in A000:8000-FFFF of the first bank,
-    where DOSBox's mirroring after a mode set lands (the screens' rows are
-    contiguous in video memory in every mode the harness meets: bytes per
-    line = width). What lands there is not always the byte 32 KB before: an
-    interlaced picture writes that byte again later."""
-    return all(32768 <= i < 65536 for i in wrong)
+    """True when every wrong pixel lies in the first 64 KB of video memory
+    past A000:2000, where DOSBox's mirroring after a mode set lands: the
+    bytes written at A000:0000 show again at A000:2000 (seen in mode 13h) or
+    A000:8000 (the screens' rows are contiguous in video memory in every mode
+    the harness meets: bytes per line = width). The byte that shows there is
+    not always the one now at A000:0000: an interlaced picture writes the
+    source again later."""
+    return all(8192 <= i < 65536 for i in wrong)
 
 
 def main():
