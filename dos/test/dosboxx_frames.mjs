@@ -1,6 +1,6 @@
 // The DOS build in a second PC that nobody here wrote: DOSBox-X, compiled to
-// WebAssembly in npm's `emulators` package, run headless in node. Its card is
-// read from itself first (VBECARD.COM writes it as a card file); then, for
+// WebAssembly in npm's `emulators` package, run headless in node. First the
+// processor check, on an emulated 286 and 386. Its card is read from itself (VBECARD.COM writes it as a card file); then, for
 // every file, VISTARO.COM shows the picture and waits for a key, and the
 // emulator's own frame must be the native viewer's snapshot on that card,
 // each pixel through the snapshot's palette (the frame may show each pixel
@@ -38,8 +38,8 @@ emulators.pathPrefix = emulatorsPath + "/";
 
 const kEnter = 257;  // the back end's key code for Enter
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const config = (command) => ({
-  dosboxConf: `[sdl]\nautolock=false\n[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncycles=max\n` +
+const config = (command, cpu = "auto") => ({
+  dosboxConf: `[sdl]\nautolock=false\n[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncycles=max\ncputype=${cpu}\n` +
     `[autoexec]\nmount c .\nc:\n${command}\n`,
   jsdosConf: { version: "8" },
 });
@@ -96,10 +96,38 @@ function frameDifference(frame, shot) {
   return wrong === 0 ? null : `${wrong} frame pixels differ, the first at ${first}`;
 }
 
+// VISTARO.COM's output and exit status on DOSBox-X's processor `cpu`.
+async function runOn(cpu, args) {
+  const ci = await emulators.dosboxXNode([
+    config(`VISTARO.COM ${args} > OUT.TXT\nIF ERRORLEVEL 1 GOTO one\nECHO 0 > ST.TXT\nGOTO done\n:one\n` +
+           `ECHO 1 > ST.TXT\n:done\nECHO done > DONE.TXT`, cpu),
+    { path: "VISTARO.COM", contents: fs.readFileSync(path.join(dosBuild, "VISTARO.COM")) },
+  ]);
+  const done = await until(async () => (await ci.fsTree()).nodes.some((n) => n.name === "DONE.TXT"), 60);
+  const text = async (name) => Buffer.from(await ci.fsReadFile(name)).toString("latin1");
+  const result = done ? { output: await text("OUT.TXT"), status: Number((await text("ST.TXT")).trim()) } : null;
+  await ci.exit();
+  if (!result) throw new Error(`VISTARO.COM did not end on a ${cpu} in DOSBox-X`);
+  return result;
+}
+
+// Below a 386 the program stops at once with its message and status 1; a
+// 386 gets past that check to the viewer's own first stop.
+const checks = [
+  ["286", (out) => out === "Vistaro needs a 386 or later processor.\r\n"],
+  ["386", (out) => out.startsWith("Vistaro Version") && out.endsWith("No file(s) matching 'NONE.GIF' found.\r\n")],
+];
+let failures = 0;
+for (const [cpu, expected] of checks) {
+  const got = await runOn(cpu, "NONE.GIF");
+  const same = expected(got.output) && got.status === 1;
+  console.log(`${same ? "equal" : "DIFFERENT"} on a ${cpu}: status ${got.status}, ${JSON.stringify(got.output)}`);
+  if (!same) ++failures;
+}
+
 const card = path.join(work, "dosbox-x.toml");
 fs.writeFileSync(card, await readCard());
 
-let failures = 0;
 const started = Date.now();
 for (const [i, file] of files.entries()) {
   const name = `F${String(i + 1).padStart(4, "0")}.GIF`;
@@ -137,6 +165,6 @@ for (const [i, file] of files.entries()) {
   }
 }
 fs.rmSync(work, { recursive: true, force: true });
-console.log(`DOSBox-X: ${files.length} files, ${files.length - failures} equal by the emulator's frame, ` +
-            `${failures} different; ${((Date.now() - started) / 1000).toFixed(1)} s`);
+console.log(`DOSBox-X: ${files.length} files by the emulator's frame and 2 processor checks, ${failures} different; ` +
+            `${((Date.now() - started) / 1000).toFixed(1)} s for the files`);
 process.exit(failures === 0 ? 0 : 1);
