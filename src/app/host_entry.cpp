@@ -16,6 +16,7 @@
 #include "app/option_table.h"
 #include "app/options.h"
 #include "frontend/front_end.h"
+#include "frontend/printable_text.h"
 #include "frontend/program_output.h"
 #include "frontend/snapshot_host.h"
 #include "frontend/stop_signals.h"
@@ -54,7 +55,7 @@ int run_host(int argc, char** argv) {
   HostOptions options;
   std::string error;
   if (!parse_host_options(args, &options, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", frontend::printable(error).c_str());
     return kUsageStatus;
   }
   if (options.help) {
@@ -75,7 +76,7 @@ int run_host(int argc, char** argv) {
   frontend::StopSignals::catch_from_start();
 
   // Said before the run, so that it stands above the pictures' messages.
-  for (const std::string& line : options.not_shown) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : options.not_shown) std::fprintf(stderr, "%s\n", frontend::printable(line).c_str());
   if (options.nothing_to_show) return 1;
 
   frontend::HostChoice choice = frontend::make_host(options.front_end, !options.snapshot_dir.empty());
@@ -92,7 +93,7 @@ int run_host(int argc, char** argv) {
     host = std::make_unique<FailsAtFirstPictureHost>(frontend::make_host(none, false).host, choice.error);
   }
   if (!host) {
-    std::fprintf(stderr, "%s\n", choice.error.c_str());
+    std::fprintf(stderr, "%s\n", frontend::printable(choice.error).c_str());
     return kUsageStatus;
   }
 
@@ -118,14 +119,14 @@ int run_host(int argc, char** argv) {
   try {
     status = machine.run(vistaro_main, dos_args);
   } catch (const NothingToShowOn& nothing) {
-    std::fprintf(stderr, "%s\n", nothing.message.c_str());
+    std::fprintf(stderr, "%s\n", frontend::printable(nothing.message).c_str());
     return kUsageStatus;
   }
 
   struct stat st;
   if (!start_folder.empty() && stat(start_folder.c_str(), &st) != 0) {
-    std::fprintf(stderr, "vistaro: the folder the run started in, %s, is gone: %s\n", start_folder.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "vistaro: the folder the run started in, %s, is gone: %s\n",
+                 frontend::printable(start_folder).c_str(), std::strerror(errno));
   }
   const bool host_failed =
       (snapshots != nullptr && snapshots->snapshots_failed() > 0) || frontend::program_output_error() != 0;
@@ -145,7 +146,7 @@ int host_main(int argc, char** argv) {
     std::fputs("vistaro: out of memory\n", stderr);
     return 1;
   } catch (const pc::HostFailure& failure) {
-    std::fprintf(stderr, "%s\n", failure.message.c_str());
+    std::fprintf(stderr, "%s\n", frontend::printable(failure.message).c_str());
     return pc::kHostFailureStatus;
   }
 }

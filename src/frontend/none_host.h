@@ -1,6 +1,7 @@
 // --display=none: nothing is shown. Keys come from standard input byte by
-// byte (a line feed counts as Enter), standard output is passed through byte
-// for byte, and the speaker is silent.
+// byte (a line feed counts as Enter), standard output is passed through as
+// the program writes it (control characters but its own escaped: see
+// program_output.h), and the speaker is silent.
 #pragma once
 
 #include <cstdint>

@@ -42,15 +42,14 @@ size_t utf8_length(std::string_view text) {
   return length;
 }
 
-}  // namespace
-
-std::string printable(std::string_view text) {
+// `text` escaped as printable() says; the bytes of `kept` stay as they are.
+std::string escaped_except(std::string_view text, std::string_view kept) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
     const auto c = static_cast<unsigned char>(text[0]);
     size_t taken = 1;
-    if (c >= 0x20 && c < 0x7F) {
+    if ((c >= 0x20 && c < 0x7F) || (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos)) {
       out += static_cast<char>(c);
     } else if (c == '\t') {
       out += "\\t";
@@ -70,5 +69,11 @@ std::string printable(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string printable(std::string_view text) { return escaped_except(text, {}); }
+
+std::string printable_output(std::string_view text) { return escaped_except(text, "\a\t\n"); }
 
 }  // namespace frontend

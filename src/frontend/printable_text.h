@@ -13,4 +13,9 @@ namespace frontend {
 // the backslash included, stays as it is, so printable text is unchanged.
 std::string printable(std::string_view text);
 
+// The program's own output escaped in the same way, but for the bell, tab
+// and line feed its messages are made of: a name from outside that it
+// repeats cannot work the terminal, and printable text is unchanged.
+std::string printable_output(std::string_view text);
+
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/fd_io.h"
+#include "frontend/printable_text.h"
 
 namespace frontend {
 
@@ -13,7 +14,8 @@ int first_error = 0;
 }
 
 void write_program_output(int fd, const char* bytes, size_t count) {
-  if (write_all(fd, bytes, count) || first_error != 0) return;
+  const std::string shown = printable_output(std::string_view(bytes, count));
+  if (write_all(fd, shown) || first_error != 0) return;
   first_error = errno != 0 ? errno : EIO;
   std::fprintf(stderr, "vistaro: cannot write to standard output: %s\n", std::strerror(first_error));
 }

@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "frontend/fd_io.h"
+#include "frontend/printable_text.h"
+#include "frontend/record_file.h"
 #include "frontend/snapshot.h"
 #include "pc/screen.h"
 
@@ -38,23 +40,9 @@ uint32_t picture_number(const char* name) {
   return static_cast<uint32_t>(number);
 }
 
-std::string escaped(const std::string& field) {
-  std::string out;
-  for (const char c : field) {
-    if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
 void report(const std::string& what, const std::string& path, const std::string& cause) {
-  std::fprintf(stderr, "vistaro: cannot %s %s: %s\n", what.c_str(), path.c_str(), cause.c_str());
+  const std::string line = "vistaro: cannot " + what + " " + path + ": " + cause;
+  std::fprintf(stderr, "%s\n", printable(line).c_str());
 }
 
 // Why the index file open on `fd` is not one to read or add to, or
@@ -275,7 +263,7 @@ bool SnapshotFolder::save(const pc::Screen& adapter, const ShownFile& shown) {
   char number[16];
   std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(written.number));
   const std::string line =
-      std::string(number) + "\t" + escaped(shown.dos_name) + "\t" + escaped(shown.host_path) + tail;
+      std::string(number) + "\t" + escaped_field(shown.dos_name) + "\t" + escaped_field(shown.host_path) + tail;
   if (!append_to_index(line)) {
     ++failed_;
     return false;

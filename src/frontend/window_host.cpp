@@ -322,7 +322,7 @@ void WindowHost::take_screenshot() {
   const Screenshot shot = save_screenshot(*adapter_, picture_);
   const std::string message =
       shot.path.empty() ? "the screenshot could not be saved: " + shot.error : "screenshot saved as " + shot.path;
-  const std::string line = "vistaro: " + message + "\n";
+  const std::string line = printable("vistaro: " + message) + "\n";
   write_all(2, line.data(), line.size());
   show_note(shot.path.empty() ? "Screenshot not saved: " + shot.error : "Screenshot saved as " + shot.path);
 }

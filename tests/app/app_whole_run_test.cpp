@@ -890,6 +890,36 @@ const Row kRows[] = {
        EXPECT_EQ(o.status, 0) << o.err;
        EXPECT_TRUE(has(o.out, "**** User Break! ****")) << o.out;
      }},
+    {"ControlCharactersFromOutsideAreEscapedInMessagesAndTheIndex",
+     [](const Scene& scene) {
+       const std::string pics = scene.pictures("pics", {"plasma.gif"});
+       const std::string planted = "\x1b]2;PWN\a\x1b[2J\r";
+       auto no_escape_byte = [](const std::string& text) { return text.find_first_of("\x1b\r") == std::string::npos; };
+       // The viewer's own message repeats the name: the name's controls are
+       // escaped, its own bytes are not.
+       const Outcome missing = scene.run({.args = headless({"nope" + planted + ".gif"}), .dir = pics});
+       EXPECT_EQ(missing.status, 1);
+       EXPECT_TRUE(has(missing.out, "\n\nNo file(s) matching 'nope\\e]2;PWN\a\\e[2J\\r.gif' found.\n")) << missing.out;
+       EXPECT_TRUE(no_escape_byte(missing.out + missing.err)) << missing.out << missing.err;
+       // The host's messages: an unknown option, a snapshot folder that
+       // cannot be made.
+       const Outcome option = scene.run({.args = headless({"--bogus" + planted, "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(option.status, 2);
+       EXPECT_TRUE(has(option.err, "--bogus\\e]2;PWN")) << option.err;
+       EXPECT_TRUE(no_escape_byte(option.err)) << option.err;
+       scene.write("pics/S" + planted, "a file, not a folder");
+       const Outcome folder = scene.run({.args = headless({"--snapshot=S" + planted, "plasma.gif"}), .dir = pics});
+       EXPECT_EQ(folder.status, 1);
+       EXPECT_TRUE(has(folder.err, "S\\e]2;PWN\\x07\\e[2J\\r")) << folder.err;
+       EXPECT_TRUE(no_escape_byte(folder.err)) << folder.err;
+       // The index names the host path with its controls escaped.
+       fs::copy_file(pics + "/plasma.gif", pics + "/a" + planted + ".gif");
+       const Outcome shown = scene.run({.args = headless({"--snapshot=T", "*.gif"}), .dir = pics});
+       EXPECT_EQ(shown.status, 0) << shown.err;
+       const std::string index = read_file(scene.at("pics/T/index.tsv"));
+       EXPECT_TRUE(no_escape_byte(index)) << index;
+       EXPECT_TRUE(has(index, "/a\\x1B]2;PWN\\x07\\x1B[2J\\r.gif\t")) << index;
+     }},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

@@ -81,13 +81,17 @@ TEST(FrontendNone, ClosedStandardInputCountsAsEndOfInput) {
   EXPECT_FALSE(host.wait_key().has_value());
 }
 
-TEST(FrontendNone, StandardOutputPassesByteForByte) {
+// The program's text, with the bell and line feeds of its messages, passes
+// as it is; any other control character (from a name it repeats) and a byte
+// that is not UTF-8 come out escaped.
+TEST(FrontendNone, StandardOutputPassesTheProgramsTextAndEscapesControls) {
   Pipe input, output;
   frontend::NoneHost host(input.fds[0], output.fds[1]);
   pc::Machine machine(pc::MachineConfig{}, host);
-  const std::string bytes("Line\n\a\0\xff\r\n", 10);
+  const std::string bytes("Line\n\a\0\xff\r\n\x1b[2J", 14);
+  const std::string shown = "Line\n\a\\x00\\xFF\\r\n\\e[2J";
   host.write_stdout(bytes.data(), bytes.size());
-  EXPECT_EQ(output.take(bytes.size()), bytes);
+  EXPECT_EQ(output.take(shown.size()), shown);
 }
 
 TEST(FrontendNone, WaitKeyReturnsAtOnceWhenAStopIsRequested) {

@@ -28,4 +28,22 @@ TEST(PrintableText, ControlCharactersAreEscapedAndPrintableTextKept) {
   EXPECT_EQ(frontend::printable(std::string("nul\0x", 5)), "nul\\x00x");
 }
 
+// The program's output keeps the bell, tab and line feed its messages are
+// made of; a name's other controls are escaped as above.
+TEST(PrintableText, TheProgramsOutputKeepsItsOwnBellTabAndLineFeed) {
+  const struct {
+    const char* raw;
+    const char* shown;
+  } cases[] = {
+      {"\a**** Out of memory! ****\n", "\a**** Out of memory! ****\n"},
+      {"No file(s) matching 'nope\x1b]2;PWN\a\x1b[2J.gif' found.\n",
+       "No file(s) matching 'nope\\e]2;PWN\a\\e[2J.gif' found.\n"},
+      {"a\tb\r\n", "a\tb\\r\n"},
+      {"csi\xc2\x9b"
+       "2J\x08",
+       "csi\\xC2\\x9B2J\\x08"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frontend::printable_output(c.raw), c.shown) << c.raw;
+}
+
 }  // namespace
