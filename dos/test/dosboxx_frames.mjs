@@ -44,6 +44,8 @@ const config = (command, cpu = "auto") => ({
   jsdosConf: { version: "8" },
 });
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "vistaro-dosboxx-"));
+// Removed however the run ends (a failed start of the back end throws).
+process.on("exit", () => fs.rmSync(work, { recursive: true, force: true }));
 
 // Waits, polling every 100 ms for at most `seconds`, until `ready` holds.
 async function until(ready, seconds) {
@@ -164,7 +166,6 @@ for (const [i, file] of files.entries()) {
     ++failures;
   }
 }
-fs.rmSync(work, { recursive: true, force: true });
 console.log(`DOSBox-X: ${files.length} files by the emulator's frame and 2 processor checks, ${failures} different; ` +
             `${((Date.now() - started) / 1000).toFixed(1)} s for the files`);
 process.exit(failures === 0 ? 0 : 1);
