@@ -858,17 +858,21 @@ const Row kRows[] = {
     {"ASignalInTheFirstMomentsIsTheUsersBreakAndSaysSo",
      [](const Scene& scene) {
        const std::string pics = scene.pictures("pics", {"plasma.gif"});
-       // SIGTERM from 0 to 6 ms after the start, in steps of 0.1 ms. Before
-       // the process can catch anything (while it is being loaded) the
-       // signal ends it unseen; from then on the run ends through the user
-       // break, whole banner and message, with 143.
+       // SIGTERM from 0 to 6 ms after the start, in steps of 0.1 ms (ten
+       // times that under the address sanitizer, whose start is slower).
+       // Before the process can catch anything (while it is being loaded)
+       // the signal ends it unseen; from then on the run ends through the
+       // user break, whole banner and message, with 143.
+       const useconds_t step_us = kAddressSanitizer ? 1000 : 100;
        int caught = 0;
        for (int step = 0; step < 60; ++step) {
-         const Outcome o = scene.run(
-             {.args = headless({"plasma.gif"}), .dir = pics, .keep_input_open = true, .during = [step](pid_t pid, int) {
-                usleep(useconds_t(step) * 100);
-                kill(pid, SIGTERM);
-              }});
+         const Outcome o = scene.run({.args = headless({"plasma.gif"}),
+                                      .dir = pics,
+                                      .keep_input_open = true,
+                                      .during = [step, step_us](pid_t pid, int) {
+                                        usleep(useconds_t(step) * step_us);
+                                        kill(pid, SIGTERM);
+                                      }});
          ASSERT_TRUE(o.finished) << step;
          if (!o.exited) {
            EXPECT_EQ(o.status, SIGTERM) << step;
