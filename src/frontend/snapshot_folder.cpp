@@ -117,12 +117,10 @@ SnapshotFolder::IndexLook SnapshotFolder::look_at_index() const {
   const int fd = openat(folder_fd_, kIndexName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     look.exists = errno != ENOENT;
-    if (look.exists) look.refused = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
     return look;
   }
   look.exists = true;
-  if (const char* why = unfit_index(fd)) {
-    look.refused = why;
+  if (unfit_index(fd) != nullptr) {  // refused, and named, when a line is added
     close(fd);
     return look;
   }

@@ -70,11 +70,10 @@ class SnapshotFolder {
   // The highest NNNN.png in the folder now, 0 for none; nothing (with
   // errno) when the folder cannot be read.
   std::optional<uint32_t> highest_in_folder() const;
-  // What the index holds: whether there is one, why it is refused, if it
-  // is, and the highest number its picture lines name.
+  // What the index holds: whether there is one, and the highest number its
+  // picture lines name (none read from one that is refused).
   struct IndexLook {
     bool exists = false;
-    std::string refused;
     uint32_t highest = 0;
   };
   IndexLook look_at_index() const;
