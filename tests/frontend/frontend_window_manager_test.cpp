@@ -407,8 +407,12 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
 
   x("wmctrl -i -a " + window);  // restore
   wait_for(window, [](const auto& f) { return number(f, "mapped") == 1; });
+  // The window may stand near the corner already: the move is seen when the
+  // place differs from where it stood.
+  const auto placed = info(window);
   x("xdotool windowmove " + window + " 50 40");
-  const auto moved = wait_for(window, [&](const auto& f) { return number(f, "x") < 200 && number(f, "y") < 200; });
+  const auto moved = wait_for(
+      window, [&](const auto& f) { return number(f, "x") < 200 && number(f, "y") < 200 && !same_place(f, placed); });
   type_keys(window, "Return");
   ASSERT_TRUE(paused_at(3)) << err();
   const auto kept = info(window);
