@@ -11,6 +11,7 @@
 #include <new>
 
 #include "app/batch.h"
+#include "app/failing_file.h"
 #include "app/fails_at_first_picture_host.h"
 #include "app/one_round_host.h"
 #include "app/option_table.h"
@@ -39,6 +40,23 @@ constexpr const char* kLicenceText =
     "licences of toml++ and the GNU C++ runtime compiled into this binary.\n";
 
 // Standard output of the host's own texts (help, version), checked at the end.
+// The program's text as lines for a message box: each line made printable,
+// the bell and the carriage returns of DOS's line ends left out.
+std::string message_lines(const std::string& said) {
+  std::string out, line;
+  for (char c : said) {
+    if (c == '\a' || c == '\r') continue;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty()) out += frontend::printable(line) + "\n";
+    line.clear();
+  }
+  if (!line.empty()) out += frontend::printable(line) + "\n";
+  return out;
+}
+
 int finish_host_output(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   std::fprintf(stderr, "vistaro: cannot write to standard output: %s\n", std::strerror(errno));
@@ -85,6 +103,7 @@ int run_host(int argc, char** argv) {
   // saved at all, after its first round.
   const bool unwatched = choice.host && choice.shown_on == frontend::Display::none && options.machine.virtual_clock;
   std::unique_ptr<pc::Host> host = std::move(choice.host);
+  const frontend::Display shown_on = host ? choice.shown_on : frontend::Display::none;
   if (!host && options.front_end.display == frontend::Display::automatic) {
     // Nothing to show pictures on: a run that never shows one (the usage
     // text, no match) still goes as usual; the first picture ends it.
@@ -98,6 +117,10 @@ int run_host(int argc, char** argv) {
   }
 
   if (unwatched && options.snapshot_dir.empty()) host = std::make_unique<OneRoundHost>(std::move(host));
+  auto watch = std::make_unique<FailingFileWatch>(std::move(host));
+  const FailingFileWatch& failing_file = *watch;
+  host = std::move(watch);
+
   frontend::SnapshotHost* snapshots = nullptr;
   if (!options.snapshot_dir.empty()) {
     auto snapshot_host = std::make_unique<frontend::SnapshotHost>(std::move(host), options.snapshot_dir);
@@ -123,6 +146,17 @@ int run_host(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  // The program's message stays where it was; which file it was goes to
+  // standard error, which a launcher without a terminal still logs.
+  if (status == 1) {
+    if (const auto file = failing_file.file_in_hand()) {
+      const std::string line = failing_file_line(*file);
+      std::fprintf(stderr, "%s\n", line.c_str());
+      // The window closed with the return to text mode: a last screen says it.
+      if (failing_file.shown_in_hand())
+        frontend::show_last_screen(shown_on, message_lines(failing_file.said_since()) + line);
+    }
+  }
   struct stat st;
   if (!start_folder.empty() && stat(start_folder.c_str(), &st) != 0) {
     std::fprintf(stderr, "vistaro: the folder the run started in, %s, is gone: %s\n",

@@ -74,4 +74,13 @@ HostChoice make_host(const Options& options, bool snapshot_requested) {
   return refused("vistaro: no such front end");
 }
 
+void show_last_screen(Display shown_on, const std::string& text) {
+#if VISTARO_HAVE_SDL2
+  if (shown_on == Display::window) show_last_screen(text);
+#else
+  (void)shown_on;
+  (void)text;
+#endif
+}
+
 }  // namespace frontend

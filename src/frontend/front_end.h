@@ -43,4 +43,8 @@ struct HostChoice {
 // `snapshot_requested` lets automatic fall back to none.
 HostChoice make_host(const Options& options, bool snapshot_requested);
 
+// Where the run was shown on a window (`shown_on`), a last screen with
+// `text` that stays until it is dismissed; elsewhere nothing.
+void show_last_screen(Display shown_on, const std::string& text);
+
 }  // namespace frontend

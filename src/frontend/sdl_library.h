@@ -23,7 +23,7 @@ namespace frontend {
   X(GetRendererOutputSize) X(SetRenderTarget) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)                    \
   X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(SetTextureScaleMode) X(LockTexture) X(UnlockTexture)        \
   X(PollEvent) X(WaitEventTimeout) X(Delay) X(OpenAudioDevice) X(CloseAudioDevice)                   \
-  X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize)
+  X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize) X(ShowSimpleMessageBox)
 // clang-format on
 
 struct SdlLibrary {

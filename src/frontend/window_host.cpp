@@ -75,6 +75,10 @@ bool window_available(std::string* why) {
   return true;
 }
 
+void show_last_screen(const std::string& text) {
+  sdl().ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vistaro", text.c_str(), nullptr);
+}
+
 WindowHost::WindowHost(const Options& options) : options_(options), full_screen_(options.full_screen) {
   beeper_ = std::make_unique<Beeper>();
 }

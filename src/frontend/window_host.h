@@ -29,6 +29,12 @@ namespace frontend {
 // was missing otherwise.
 bool window_available(std::string* why);
 
+// A last screen for a run that failed while its window was open (the window
+// closes with the return to text mode): a message box with `text`, shown
+// until it is dismissed. Call only while SDL's video is initialised (a
+// WindowHost lives).
+void show_last_screen(const std::string& text);
+
 class WindowHost : public pc::Host {
  public:
   // Call only after window_available() said yes.

@@ -55,6 +55,7 @@ struct Case {
   Fault fault;
   const char* last_line;
   const char* status;
+  bool names_file = false;  // standard error adds the file being read (B.GIF)
 };
 
 class TerminalAfterAFault : public ::testing::TestWithParam<Case> {
@@ -111,14 +112,23 @@ TEST_P(TerminalAfterAFault, LeavesTheTerminalAsItWas) {
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   ASSERT_FALSE(lines.empty()) << text;
+  const size_t line_count = lines.size();
+  if (c.names_file) {
+    const std::string named = lines.back();
+    EXPECT_EQ(named.rfind("vistaro: the run stopped while reading ", 0), 0u) << text;
+    EXPECT_EQ(named.substr(named.size() - 6), "/B.GIF") << text;
+    lines.pop_back();
+    ASSERT_FALSE(lines.empty()) << text;
+  }
   EXPECT_EQ(lines.back(), c.last_line) << text;
-  EXPECT_EQ(read_file(out + "/cursor"), "0 " + std::to_string(lines.size()) + "\n")
+  EXPECT_EQ(read_file(out + "/cursor"), "0 " + std::to_string(line_count) + "\n")
       << "the cursor at the start of the line after the message";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, TerminalAfterAFault,
-    ::testing::Values(Case{"EndOfFile", Fault::end_of_file, "*** Unexpected end of file, or disk read error! ***", "1"},
+    ::testing::Values(Case{"EndOfFile", Fault::end_of_file, "*** Unexpected end of file, or disk read error! ***", "1",
+                           true},
                       Case{"AllocationRefused", Fault::allocation_refused, "**** Out of memory! ****", "1"},
                       Case{"CtrlCInRollingPause", Fault::ctrl_c_in_rolling_pause, "**** User Break! ****", "0"}),
     [](const auto& info) { return std::string(info.param.name); });
