@@ -1,9 +1,6 @@
 // The host entry with nothing to show pictures on: a run that needs no
 // picture goes as usual, the first picture ends it with status 2.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,56 +9,14 @@
 #include "app/host_entry.h"
 #include "support/console_events.h"
 #include "support/harness.h"
+#include "support/host_in_child.h"
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  std::string out, err;
-};
+using support::HostRun;
 
-std::string read_all(int fd) {
-  std::string text;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
-  return text;
-}
-
-// host_main in a child whose standard output and error are pipes (no
-// terminal), whose input is empty and whose environment names no display.
 HostRun run_host(const std::string& folder, std::vector<std::string> args) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open("/dev/null", O_RDONLY), 0);  // no keys: every key read is Enter
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    if (chdir(folder.c_str()) != 0) _exit(99);
-    args.insert(args.begin(), "vistaro");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int status = vistaro::host_main(static_cast<int>(args.size()), argv.data());
-    std::fflush(nullptr);
-    _exit(status);
-  }
-  close(out[1]);
-  close(err[1]);
-  HostRun run;
-  run.out = read_all(out[0]);
-  run.err = read_all(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return run;
+  return support::run_host_in_child(std::move(args), folder);
 }
 
 TEST(HostEntryWithoutDisplay, TheUsageAndNoMatchStillComeOut) {

@@ -1,10 +1,7 @@
 // Card files: every field of a card and of a mode record as the BIOS then
 // reports it through 4F00h and 4F01h, the values a field left out takes,
 // and each kind of fault with the line and the field it is reported at.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +11,7 @@
 #include "app/card_file.h"
 #include "app/host_entry.h"
 #include "support/harness.h"
+#include "support/host_in_child.h"
 #include "support/pc_video_test_support.h"
 
 namespace {
@@ -296,42 +294,9 @@ TEST(CardFile, AFileThatCannotBeReadSaysSo) {
   EXPECT_NE(folder.error.find("cannot be read"), std::string::npos) << folder.error;
 }
 
-struct HostRun {
-  int status = -1;
-  std::string err;
-};
+using support::HostRun;
 
-// host_main in a child with standard error in a pipe, no display and no
-// terminal.
-HostRun run_host(std::vector<std::string> args) {
-  int err[2];
-  EXPECT_EQ(pipe(err), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open("/dev/null", O_WRONLY), 1);
-    dup2(err[1], 2);
-    close(err[0]);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    args.insert(args.begin(), "vistaro");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int status = vistaro::host_main(static_cast<int>(args.size()), argv.data());
-    std::fflush(nullptr);
-    _exit(status);
-  }
-  close(err[1]);
-  HostRun run;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) run.err.append(chunk, static_cast<size_t>(n));
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+HostRun run_host(std::vector<std::string> args) { return support::run_host_in_child(std::move(args)); }
 
 TEST(CardFile, ABrokenFileOnTheCommandLineEndsWithItsLineAndStatusTwo) {
   CardOnDisk file(
