@@ -42,14 +42,17 @@ size_t utf8_length(std::string_view text) {
   return length;
 }
 
-// `text` escaped as printable() says; the bytes of `kept` stay as they are.
-std::string escaped_except(std::string_view text, std::string_view kept) {
+// `text` escaped as printable() says; the bytes of `kept` stay as they are,
+// and a backslash is doubled where the escapes must read back unambiguously.
+std::string escaped_except(std::string_view text, std::string_view kept, bool double_backslash = false) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
     const auto c = static_cast<unsigned char>(text[0]);
     size_t taken = 1;
-    if ((c >= 0x20 && c < 0x7F) || (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos)) {
+    if (c == '\\' && double_backslash) {
+      out += "\\\\";
+    } else if ((c >= 0x20 && c < 0x7F) || (c != 0 && kept.find(static_cast<char>(c)) != std::string_view::npos)) {
       out += static_cast<char>(c);
     } else if (c == '\t') {
       out += "\\t";
@@ -75,5 +78,7 @@ std::string escaped_except(std::string_view text, std::string_view kept) {
 std::string printable(std::string_view text) { return escaped_except(text, {}); }
 
 std::string printable_output(std::string_view text) { return escaped_except(text, "\a\t\n"); }
+
+std::string escaped_field(std::string_view field) { return escaped_except(field, {}, true); }
 
 }  // namespace frontend

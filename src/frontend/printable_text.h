@@ -18,4 +18,10 @@ std::string printable(std::string_view text);
 // repeats cannot work the terminal, and printable text is unchanged.
 std::string printable_output(std::string_view text);
 
+// A field of a tab-separated line (batch.tsv, index.tsv): escaped as
+// printable() does, and the backslash written \\ too, so that a line stays
+// one line, the escapes read back to the bytes, and reading it replays nothing
+// on a terminal.
+std::string escaped_field(std::string_view field);
+
 }  // namespace frontend

@@ -60,30 +60,6 @@ std::string create_with_header(const std::string& path, const std::string& heade
 
 }  // namespace
 
-std::string escaped_field(std::string_view field) {
-  std::string out;
-  out.reserve(field.size());
-  for (const char c : field) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 RecordFile::~RecordFile() {
   if (fd_ >= 0) close(fd_);
 }

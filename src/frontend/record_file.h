@@ -15,11 +15,6 @@
 
 namespace frontend {
 
-// A field of a tab-separated line: a tab, line feed, carriage return and
-// backslash written \t, \n, \r, \\, every other control character \xHH, so
-// that a line stays one line and reading it replays nothing on a terminal.
-std::string escaped_field(std::string_view field);
-
 class RecordFile {
  public:
   RecordFile() = default;

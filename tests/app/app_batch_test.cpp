@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "frontend/printable_text.h"
 #include "frontend/record_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -113,9 +114,15 @@ TEST(BatchPicturePath, AFolderTakesTheNamesThatEndInGifInAnyCase) {
 TEST(RecordFile, EveryControlCharacterOfAFieldIsEscaped) {
   EXPECT_EQ(frontend::escaped_field("plain name.gif"), "plain name.gif");
   EXPECT_EQ(frontend::escaped_field("a\tb\nc\\d\re"), "a\\tb\\nc\\\\d\\re");
-  EXPECT_EQ(frontend::escaped_field("\x1b]2;PWN\a"), "\\x1B]2;PWN\\x07");
+  EXPECT_EQ(frontend::escaped_field("\x1b]2;PWN\a"), "\\e]2;PWN\\x07");
   EXPECT_EQ(frontend::escaped_field("del\x7f"), "del\\x7F");
   EXPECT_EQ(frontend::escaped_field("caf\xc3\xa9"), "caf\xc3\xa9");  // UTF-8 stays as it is
+  // A C1 control, as UTF-8 or as one byte, would work a terminal that shows
+  // the file; a byte that is not UTF-8 is written as its value.
+  EXPECT_EQ(frontend::escaped_field("csi\xc2\x9b"
+                                    "2J"),
+            "csi\\xC2\\x9B2J");
+  EXPECT_EQ(frontend::escaped_field("raw\x9b\\"), "raw\\x9B\\\\");
 }
 
 TEST(RecordFile, ManyProcessesAppendingAtOnceLoseAndMixNoLine) {
@@ -273,7 +280,7 @@ TEST_F(BatchRun, AnInputOutsideTheOutputFolderOrWithControlCharactersIsHandledSa
   const std::string tsv = read_file(at("work/out/batch.tsv"));
   EXPECT_EQ(tsv.find('\x1b'), std::string::npos);
   const auto last = by_input(records(at("work/out/batch.tsv")));
-  ASSERT_EQ(last.count("../pics/odd\\tname\\x1B[2J.gif"), 1u) << tsv;
+  ASSERT_EQ(last.count("../pics/odd\\tname\\e[2J.gif"), 1u) << tsv;
   EXPECT_EQ(last.at("../pics/plasma.gif")[1], "failed");
   EXPECT_EQ(std::distance(fs::directory_iterator(at("work/out")), fs::directory_iterator()), 1) << "only batch.tsv";
 

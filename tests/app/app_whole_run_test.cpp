@@ -922,7 +922,7 @@ const Row kRows[] = {
        EXPECT_EQ(shown.status, 0) << shown.err;
        const std::string index = read_file(scene.at("pics/T/index.tsv"));
        EXPECT_TRUE(no_escape_byte(index)) << index;
-       EXPECT_TRUE(has(index, "/a\\x1B]2;PWN\\x07\\x1B[2J\\r.gif\t")) << index;
+       EXPECT_TRUE(has(index, "/a\\e]2;PWN\\x07\\e[2J\\r.gif\t")) << index;
      }},
 };
 
