@@ -7,13 +7,18 @@
 // processes never mix; a line cut short by an earlier writer (a full disk, a
 // killed process) is ended before the next one goes on. It is opened without
 // following a link and without waiting on a planted FIFO, and anything but a
-// regular file is refused.
+// regular file with one name is refused (unfit_record_file).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace frontend {
+
+// Why the file open on `fd` is not one to read records from or add them to,
+// or nullptr: it must be a regular file with one name (not a hard link to
+// some other file) and, for root, root's own.
+const char* unfit_record_file(int fd);
 
 class RecordFile {
  public:
