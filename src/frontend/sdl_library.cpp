@@ -5,12 +5,12 @@
 namespace frontend {
 
 namespace {
-SdlLibrary table;
+SdlLibrary loaded_table;
 bool loaded = false;
 }  // namespace
 
 std::variant<const SdlLibrary*, std::string> load_sdl() {
-  if (loaded) return &table;
+  if (loaded) return &loaded_table;
   void* handle = dlopen(kSdlLibraryName, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();
@@ -27,11 +27,11 @@ std::variant<const SdlLibrary*, std::string> load_sdl() {
     dlclose(handle);
     return std::string("the installed SDL2 is too old (it lacks ") + missing + ")";
   }
-  table = found;
+  loaded_table = found;
   loaded = true;
-  return &table;
+  return &loaded_table;
 }
 
-const SdlLibrary& sdl() { return table; }
+const SdlLibrary& sdl() { return loaded_table; }
 
 }  // namespace frontend

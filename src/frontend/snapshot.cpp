@@ -47,7 +47,7 @@ void write_to_fd(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
-void no_flush(png_structp) {}
+void no_fd_flush(png_structp) {}
 
 // The permissions an ordinary new file gets (mkstemp makes 0600).
 mode_t new_file_mode() {
@@ -131,7 +131,7 @@ bool write_png_file(const pc::Screen& adapter, PngFailure* failure) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_set_write_fn(png, failure, write_to_fd, no_flush);
+  png_set_write_fn(png, failure, write_to_fd, no_fd_flush);
   png_set_IHDR(png, info, adapter.width(), adapter.height(), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);

@@ -19,7 +19,7 @@ namespace {
 // a few milliseconds; one that answers nothing costs this once.
 constexpr int kQueryTimeoutMs = 300;
 // While the program draws, the terminal shows progress this often.
-constexpr uint64_t kProgressIntervalMs = 300;
+constexpr uint64_t kTerminalProgressIntervalMs = 300;
 // Keys are looked for at most this often between pauses (the machine may
 // call refresh far more often while the program draws).
 constexpr uint64_t kInputIntervalMs = 10;
@@ -90,7 +90,7 @@ void TerminalHost::refresh(const pc::Screen& adapter) {
     last_input_ms_ = now;
     read_input(0);
   }
-  if (now - last_draw_ms_ >= kProgressIntervalMs) draw(adapter, false, false);
+  if (now - last_draw_ms_ >= kTerminalProgressIntervalMs) draw(adapter, false, false);
 }
 
 void TerminalHost::pause(const pc::Screen& adapter) {

@@ -19,7 +19,7 @@ namespace frontend {
 namespace {
 // While the program draws, the window shows its progress this often; every
 // pause shows the finished picture at once.
-constexpr uint64_t kProgressIntervalMs = 100;
+constexpr uint64_t kWindowProgressIntervalMs = 100;
 // How long an idle wait sleeps between looks at signals.
 constexpr int kEventWaitMs = 50;
 // How long a note stays in the title, and the cursor over a still window.
@@ -229,7 +229,7 @@ void WindowHost::refresh(const pc::Screen& adapter) {
   forward_signals();
   handle_events(0);
   const uint64_t now = now_ms();
-  if (now - last_present_ms_ >= kProgressIntervalMs) update(adapter, false);
+  if (now - last_present_ms_ >= kWindowProgressIntervalMs) update(adapter, false);
 }
 
 void WindowHost::pause(const pc::Screen& adapter) {
