@@ -31,11 +31,13 @@ setup-package:
 	@tools/setup.sh run package
 
 # The viewer alone: what make run needs. A new build folder is configured
-# without the tests and benchmarks (whose libraries the run tier lacks); one
-# that make test configured keeps them, but only the viewer is built here.
+# without the tests and benchmarks (whose libraries the run tier lacks), as a
+# unity build, with Ninja where it is installed (the run tier has it); one
+# that make test configured keeps its settings, but only the viewer is built.
 build: setup
 	@cmake --preset viewer -B $(BUILD) -DVISTARO_WERROR=$(WERROR) \
-	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF) >/dev/null
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVISTARO_TESTS=OFF -DVISTARO_BENCH=OFF -DVISTARO_UNITY=ON \
+	    $(if $(shell command -v ninja),-G Ninja)) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target vistaro
 
 # The same build folder with the tests, the benchmarks and the tools.
