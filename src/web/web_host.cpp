@@ -3,12 +3,28 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstring>
 #include <new>
 
+#include "frontend/screen_frame.h"
+#include "pc/screen.h"
+
 // The page's side of the host: Module.page, a Run of web/page/page.js.
+// The page is handed a way to the bytes rather than a copy of them: they
+// stay where they are until the next show, and the page reads them when it
+// draws, at its next frame, when the program is waiting or has ended. The
+// view is made then, as memory may have grown (and the one made now been
+// detached) in between. Before the bytes are freed, page_keep_screen makes
+// the page's way to them a copy.
 EM_JS(void, page_show, (const uint32_t* rgba, int width, int height, uint32_t aspect_x, uint32_t aspect_y), {
-  Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice(), width, height, aspect_x,
-                   aspect_y);
+  let copy = null;
+  function bytes() { return copy || new Uint8ClampedArray(wasmMemory.buffer, rgba, width * height * 4); }
+  Module.keepScreen = function() { copy = bytes().slice(); };
+  Module.page.show(bytes, width, height, aspect_x, aspect_y);
+});
+EM_JS(void, page_keep_screen, (), {
+  if (Module.keepScreen) Module.keepScreen();
+  Module.keepScreen = null;
 });
 EM_JS(void, page_opened, (const char* path, size_t length), { Module.page.opened(HEAPU8.slice(path, path + length)); });
 EM_JS(void, page_write, (const char* bytes, size_t count), { Module.page.write(HEAPU8.slice(bytes, bytes + count)); });
@@ -27,24 +43,83 @@ bool WebHost::forward_stop() {
   return stop().requested();
 }
 
+namespace {
+
+// Whether `count` bytes at `a` and `b` are the same, 32 at a time.
+bool same_bytes(const uint8_t* a, const uint8_t* b, size_t count) {
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    uint64_t x[4], y[4];
+    std::memcpy(x, a + i, sizeof x);
+    std::memcpy(y, b + i, sizeof y);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// `count` colour indices as their colours, eight indices read at once.
+void to_rgba(uint32_t* out, const uint8_t* indices, size_t count, const std::array<uint32_t, 256>& colours) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, indices + i, sizeof v);
+    for (int k = 0; k < 8; ++k) out[i + k] = colours[(v >> (8 * k)) & 0xFF];
+  }
+  for (; i < count; ++i) out[i] = colours[indices[i]];
+}
+
+}  // namespace
+
 void WebHost::show(const pc::Screen& adapter) {
-  if (!frontend::capture(adapter, &shown_)) return;
-  // WebAssembly is little-endian: red in the lowest byte, alpha in the highest.
-  std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const auto& c = shown_.rgb[i];
-    colours[i] = 0xFF000000u | (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
+  if (!adapter.graphics()) {
+    const bool changed = width_ != 0;
+    shown_mode_ = adapter.mode();
+    width_ = height_ = 0;
+    if (changed) page_show(nullptr, 0, 0, 1, 1);
+    return;
   }
-  const size_t count = shown_.pixels.size();
-  if (count > rgba_size_) {
-    rgba_.reset();  // the old one goes first, should memory be short
+  const int width = adapter.width(), height = adapter.height();
+  bool all = shown_mode_ != adapter.mode() || width_ != width || height_ != height;
+  const size_t count = size_t(width) * size_t(height);
+  if (count > pixels_size_) {
+    // The old ones go first, should memory be short; nothing is shown
+    // until both new ones are had.
+    page_keep_screen();
+    width_ = height_ = 0;
+    pixels_size_ = 0;
+    indices_.reset();
+    rgba_.reset();
+    indices_.reset(new uint8_t[count]);
     rgba_.reset(new uint32_t[count]);
-    rgba_size_ = count;
+    pixels_size_ = count;
   }
-  const uint8_t* pixels = shown_.pixels.data();
-  uint32_t* out = rgba_.get();
-  for (size_t i = 0; i < count; ++i) out[i] = colours[pixels[i]];
-  page_show(out, shown_.width, shown_.height, shown_.aspect_x, shown_.aspect_y);
+  shown_mode_ = adapter.mode();
+  width_ = width;
+  height_ = height;
+  // WebAssembly is little-endian: red in the lowest byte, alpha in the highest.
+  const auto& dac = adapter.dac();
+  for (size_t i = 0; i < colours_.size(); ++i) {
+    const uint32_t c = 0xFF000000u | uint32_t{frontend::expand_dac(dac[i][2])} << 16 |
+                       uint32_t{frontend::expand_dac(dac[i][1])} << 8 | frontend::expand_dac(dac[i][0]);
+    if (colours_[i] != c) all = true;
+    colours_[i] = c;
+  }
+  bool changed = all;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = adapter.screen_row(static_cast<uint16_t>(y));
+    uint8_t* shown = indices_.get() + size_t(y) * width;
+    if (!all && same_bytes(row, shown, size_t(width))) continue;
+    std::memcpy(shown, row, size_t(width));
+    to_rgba(rgba_.get() + size_t(y) * width, shown, size_t(width), colours_);
+    changed = true;
+  }
+  if (!changed) return;
+  uint32_t aspect_x = 1, aspect_y = 1;
+  adapter.pixel_aspect(&aspect_x, &aspect_y);
+  page_show(rgba_.get(), width, height, aspect_x, aspect_y);
 }
 
 void WebHost::file_opened(const std::string&, const std::string& host_path) {

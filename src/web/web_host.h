@@ -4,6 +4,7 @@
 // browser until it ends, so the page never freezes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/screen_frame.h"
 #include "pc/host.h"
 
 namespace web {
@@ -34,6 +34,11 @@ class WebHost : public pc::Host {
   // look-up per pixel is several times faster than in the page's script).
   // The page draws only when the program hands control back, at its waits
   // and at its end, so the screen is sent then and not at every mode set.
+  // Rows are compared with the last ones sent where they are, and only a
+  // row that differs is copied and converted: the picture's screen is
+  // looked at twice (at the beep's wait and at the wait for Enter), and a
+  // whole-screen copy and byte-wise comparison each time cost more than
+  // decoding a 1024x768 picture.
   void show(const pc::Screen& adapter);
   // Writes a failure of the host to the page's text area, as a line,
   // without allocating (it may be that memory ran out).
@@ -48,10 +53,15 @@ class WebHost : public pc::Host {
   // of memory and end the run as a success.
   static void make_room_to_wait();
 
-  frontend::Frame shown_;
-  // shown_ in the canvas's byte order; not cleared first, every pixel being written.
+  // What the page was sent last: the mode, its size (0 in text mode), the
+  // colour indices and the palette in the canvas's byte order, and the
+  // pixels in it. Not cleared when allocated, every pixel being written.
+  uint16_t shown_mode_ = 3;
+  int width_ = 0, height_ = 0;
+  std::unique_ptr<uint8_t[]> indices_;
+  std::array<uint32_t, 256> colours_{};
   std::unique_ptr<uint32_t[]> rgba_;
-  size_t rgba_size_ = 0;
+  size_t pixels_size_ = 0;
   const pc::Screen* adapter_ = nullptr;  // from the first mode set on
 };
 

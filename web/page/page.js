@@ -41,7 +41,7 @@
   }
 
   // --- drawing -----------------------------------------------------------------
-  let frame = null;  // { rgba, width, height, aspectX, aspectY }; null in text mode
+  let frame = null;  // { bytes, width, height, aspectX, aspectY }; null in text mode; bytes() gives the RGBA bytes
   const source = document.createElement('canvas');
 
   function draw() {
@@ -60,10 +60,10 @@
       ctx.fillRect(0, 0, 4, 3);
       return;
     }
-    const { width, height, rgba } = frame;
+    const { width, height } = frame;
     source.width = width;
     source.height = height;
-    source.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
+    source.getContext('2d').putImageData(new ImageData(frame.bytes(), width, height), 0, 0);
 
     const size = shownSize(displayShape(width, height, frame.aspectX, frame.aspectY), area);
     const fx = Math.max(1, Math.floor(size.w / width)), fy = Math.max(1, Math.floor(size.h / height));
@@ -138,9 +138,11 @@
     // --- called by the program (src/web/web_host.cpp) ---
     // Drawn at the next frame of the page: of the screens shown before it
     // (a mode set's blank one, then the picture), only the last is drawn.
-    show(rgba, width, height, aspectX, aspectY) {
+    // bytes() gives the screen's RGBA bytes, read where the program keeps
+    // them, which is why they are read only when it waits or has ended.
+    show(bytes, width, height, aspectX, aspectY) {
       if (this.abandoned) return;
-      frame = width > 0 && height > 0 ? { rgba, width, height, aspectX, aspectY } : null;
+      frame = width > 0 && height > 0 ? { bytes, width, height, aspectX, aspectY } : null;
       shownName = this.opened_ ? this.opened_.name : null;
       drawSoon();
     }

@@ -85,6 +85,33 @@ function samePicture(pageBytes, nativeFile, what) {
     (differences.length ? ` (differs: ${differences.join('; ')})` : ''));
 }
 
+// The picture drawn on the page's canvas (scaled by whole numbers, without
+// smoothing) against the native snapshot, pixel for pixel through its palette.
+async function sameCanvas(page, nativeFile, what) {
+  // Drawn at the page's next frame: two frames on, it has been.
+  const drawn = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    done({ width: canvas.width, height: canvas.height, rgba: btoa(text) });
+  }))));
+  const b = decodePng(readFileSync(nativeFile));
+  const rgba = Buffer.from(drawn.rgba, 'base64');
+  const fx = drawn.width / b.width, fy = drawn.height / b.height;
+  let wrong = -1;
+  if (Number.isInteger(fx) && Number.isInteger(fy) && fx >= 1 && fy >= 1) {
+    for (let i = 0; wrong < 0 && i < drawn.width * drawn.height; ++i) {
+      const x = Math.floor((i % drawn.width) / fx), y = Math.floor(Math.floor(i / drawn.width) / fy);
+      const c = b.pixels[y * b.width + x] * 3;
+      if (rgba[4 * i] !== b.palette[c] || rgba[4 * i + 1] !== b.palette[c + 1] || rgba[4 * i + 2] !== b.palette[c + 2] ||
+          rgba[4 * i + 3] !== 255) wrong = i;
+    }
+  }
+  check(wrong < 0 && Number.isInteger(fx) && Number.isInteger(fy), `${what}: the canvas (${drawn.width}x${drawn.height}) shows the native snapshot` +
+    (wrong >= 0 ? ` (differs at ${wrong % drawn.width},${Math.floor(wrong / drawn.width)})` : ''));
+}
+
 // --- the native runs -------------------------------------------------------------------
 // Runs the native program in `folder` on `args`; its snapshots go to a fresh folder,
 // which the program makes only with the first picture it saves.
@@ -169,6 +196,7 @@ try {
       const now = await state(page);
       check(now.status === null && now.pauses === i + 1, `picture ${i + 1} waits for Enter`);
       samePicture(await screenPng(page), nativeSamples.pictures[i], `picture ${i + 1} (${sampleNames[i]})`);
+      await sameCanvas(page, nativeSamples.pictures[i], `picture ${i + 1} (${sampleNames[i]})`);
       if (i === 0 && screenshotAt) await page.screenshot({ path: screenshotAt });
       await page.evaluate(() => vistaro.pressEnter());
     }
