@@ -34,6 +34,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define VISTARO_BYTE_SHUFFLE 1
+#define VISTARO_SSSE3 __attribute__((target("ssse3")))
+#elif defined(__wasm_simd128__)
+#include <tmmintrin.h>  // emscripten's, on WebAssembly SIMD
+#define VISTARO_BYTE_SHUFFLE 1
+#define VISTARO_SSSE3
 #endif
 
 #include "viewer/gif/gif.h"
@@ -74,7 +79,9 @@ uint16_t advancing_pixel[65536];  // advancing_pixel[k]: the pixel whose step ma
 constexpr uint32_t kBlock = 16;
 uint8_t block_gather[65536 / kBlock + 1][kBlock];
 uint8_t block_advances[65536 / kBlock + 1];
-#ifdef VISTARO_BYTE_SHUFFLE
+#if defined(VISTARO_BYTE_SHUFFLE) && defined(__wasm_simd128__)
+constexpr bool byte_shuffle = true;  // a module built with SIMD runs only where it is
+#elif defined(VISTARO_BYTE_SHUFFLE)
 const bool byte_shuffle = [] {
   __builtin_cpu_init();  // static initialisers may run before the library's own
   return __builtin_cpu_supports("ssse3") != 0;
@@ -151,7 +158,7 @@ constexpr std::array<std::array<uint8_t, kBlock>, kBlock> kDropPicks = [] {
   return drop;
 }();
 
-__attribute__((target("ssse3"))) inline __m128i load16(const uint8_t* from) {
+VISTARO_SSSE3 inline __m128i load16(const uint8_t* from) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
 }
 
@@ -162,8 +169,7 @@ __attribute__((target("ssse3"))) inline __m128i load16(const uint8_t* from) {
 // Every shuffle stores 16 bytes: what lies past an advance is overwritten by
 // the next block's, and the 16 bytes past the stretch (to[n] on, which must
 // lie in the window) are put back as they were.
-__attribute__((target("ssse3"))) void store_blocks(uint8_t* to, uint32_t n, const uint8_t* pixels, uint32_t i0,
-                                                   uint32_t i1) {
+VISTARO_SSSE3 void store_blocks(uint8_t* to, uint32_t n, const uint8_t* pixels, uint32_t i0, uint32_t i1) {
   const __m128i after = load16(to + n);
   const uint32_t a0 = advances_before[i0];
   uint32_t j = i0 / kBlock, k = 0;
@@ -282,7 +288,7 @@ struct RowWalk {
 #ifdef VISTARO_BYTE_SHUFFLE
 // Block j of a whole row (the row's pixels at `pixels`), its advances stored
 // from to[advances_before[16j]] on.
-__attribute__((target("ssse3"))) inline void store_row_block(uint8_t* to, const uint8_t* pixels, uint32_t j) {
+VISTARO_SSSE3 inline void store_row_block(uint8_t* to, const uint8_t* pixels, uint32_t j) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to + advances_before[j * kBlock]),
                    _mm_shuffle_epi8(load16(pixels + j * kBlock), load16(block_gather[j])));
 }
@@ -294,8 +300,8 @@ __attribute__((target("ssse3"))) inline void store_row_block(uint8_t* to, const 
 // block's place taken from the course, four blocks a step; the stores go in
 // the row's order, each overwriting what the one before left past its
 // advances. Returns the rows stored.
-__attribute__((target("ssse3"))) uint32_t rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels,
-                                                         uint32_t rows, uint32_t width, uint32_t n, bool last_stays) {
+VISTARO_SSSE3 uint32_t rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels, uint32_t rows,
+                                      uint32_t width, uint32_t n, bool last_stays) {
   const uint32_t whole = width / kBlock, part = width % kBlock;
   const __m128i part_picks = _mm_add_epi8(load16(block_gather[whole]), _mm_set1_epi8(static_cast<char>(kBlock - part)));
   const uint32_t part_at = advances_before[whole * kBlock];
@@ -326,9 +332,8 @@ __attribute__((target("ssse3"))) uint32_t rows_by_blocks(uint8_t* window, RowWal
 // at least 16 from each row's start on): a row's one block is loaded from
 // its start and gathered by the course's first block, whose picks past the
 // row's advances store bytes that are put back.
-__attribute__((target("ssse3"))) uint32_t narrow_rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels,
-                                                                uint32_t rows, uint32_t width, uint32_t n,
-                                                                bool last_stays) {
+VISTARO_SSSE3 uint32_t narrow_rows_by_blocks(uint8_t* window, RowWalk& walk, const uint8_t* pixels, uint32_t rows,
+                                             uint32_t width, uint32_t n, bool last_stays) {
   const __m128i picks = load16(block_gather[0]);
   uint32_t done = 0;
   for (; done < rows && walk.offset + n + kBlock <= kSegmentBytes; ++done, pixels += width) {
