@@ -85,6 +85,7 @@ TEST(FailingFile, OnlyTheFileBeingReadIsNamed) {
 // until it is dismissed; then the run ends with status 1.
 TEST_F(WindowFrontEnd, AFailingFileLeavesALastScreenThatNamesIt) {
   need_window_manager();
+  VISTARO_NEEDS(harness::installed("/usr/bin/xwininfo"), "xwininfo (package x11-utils)");
   write_cut_quadrants(dir_ / "cut.gif");
   auto child = start({"cut.gif"});
   // The failure is told first, then the last screen shows: a window titled

@@ -494,9 +494,17 @@ TEST_F(WindowManager, TheWindowIsCreatedAtThePicturesSize) {
 }
 
 // A display that does not open: the message names it, and nothing else is said.
+// A number no server listens on, by its socket file or by the abstract socket
+// of the same name, which X clients try first and which every chroot and
+// container on this network namespace shares.
 TEST_F(WindowFrontEnd, ADisplayThatCannotBeOpenedIsNamed) {
+  const std::string sockets = read_file("/proc/net/unix");
+  auto in_use = [&](int number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    return fs::exists(path) || sockets.find("@" + path + "\n") != std::string::npos;
+  };
   int n = 977;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+  while (in_use(n)) ++n;
   const std::string name = ":" + std::to_string(n);
   Child child({vistaro_binary(), "--display=window", "quads.gif"}, {"DISPLAY=" + name}, dir_.string(),
               (dir_ / "out.txt").string(), (dir_ / "err.txt").string());

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What the window tests ask the X server and its window manager (DISPLAY set).
 
-  x_window.py wm-ready        status 0 once a window manager runs on the display
+  x_window.py wm-ready        status 0 once a window manager runs on the display and
+                              maps a window it is asked to map
   x_window.py info WINDOW     key=value lines: mapped, iconic, states, title, the
                               client area in root coordinates (x y w h), the frame
                               extents, the screen and the work area
@@ -12,6 +13,7 @@
 """
 import select
 import sys
+import time
 
 from Xlib import X, Xatom, display
 from Xlib.ext import xfixes
@@ -27,6 +29,12 @@ def prop(d, window, name, kind=X.AnyPropertyType):
 
 
 def wm_ready(d):
+    """0 once a window manager maps the windows it is asked to map. The
+    supporting-WM check window alone is not enough: openbox sets it when it
+    takes the screen, before it reads events, and a window mapped in between
+    is never mapped (its client, SDL among them, waits for ever). So a probe
+    window is mapped, and the manager is ready once that shows (2 s at most;
+    the caller asks again)."""
     root = d.screen().root
     check = prop(d, root, "_NET_SUPPORTING_WM_CHECK", Xatom.WINDOW)
     if not check:
@@ -35,7 +43,20 @@ def wm_ready(d):
         d.create_resource_object("window", check[0]).get_geometry()
     except Exception:
         return 1
-    return 0
+    probe = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.StructureNotifyMask)
+    probe.map()
+    d.flush()
+    end = time.monotonic() + 2
+    mapped = False
+    while not mapped and time.monotonic() < end:
+        while d.pending_events():
+            if d.next_event().type == X.MapNotify:
+                mapped = True
+        if not mapped:
+            select.select([d.fileno()], [], [], max(0, end - time.monotonic()))
+    probe.destroy()
+    d.sync()
+    return 0 if mapped else 1
 
 
 def info(d, window_id):

@@ -69,9 +69,12 @@ inline std::string shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-// Polls `condition` every 50 ms until it holds or `seconds` pass.
+// Polls `condition` every 50 ms until it holds or `seconds` pass. The
+// default bound is a minute: a wait for state ends as soon as the state is
+// there, and a loaded two-core machine may take many seconds to start an X
+// server, a terminal and the viewer.
 template <typename F>
-bool eventually(F condition, double seconds = 20) {
+bool eventually(F condition, double seconds = 60) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
