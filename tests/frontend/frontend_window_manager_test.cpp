@@ -407,12 +407,16 @@ TEST_F(WindowManager, AModeChangeKeepsWhatTheUserDidToTheWindow) {
 
   x("wmctrl -i -a " + window);  // restore
   wait_for(window, [](const auto& f) { return number(f, "mapped") == 1; });
-  // The window may stand near the corner already: the move is seen when the
-  // place differs from where it stood.
-  const auto placed = info(window);
+  // The move ends with the frame's corner at 50,40 (xdotool moves the window
+  // and then corrects for the frame, so a place between the two is seen on
+  // the way), or with the client area there where no correction is made.
   x("xdotool windowmove " + window + " 50 40");
-  const auto moved = wait_for(
-      window, [&](const auto& f) { return number(f, "x") < 200 && number(f, "y") < 200 && !same_place(f, placed); });
+  auto at_50_40 = [](const std::map<std::string, std::string>& f) {
+    const int x = number(f, "x"), y = number(f, "y");
+    return (x == 50 && y == 40) || (x - number(f, "frame_left") == 50 && y - number(f, "frame_top") == 40);
+  };
+  const auto moved = wait_for(window, at_50_40);
+  ASSERT_TRUE(at_50_40(moved)) << "the move to 50,40 did not end: " << field(moved, "x") << "," << field(moved, "y");
   type_keys(window, "Return");
   ASSERT_TRUE(paused_at(3)) << err();
   const auto kept = info(window);
