@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frontend/area_resample.h"
+#include "frontend/colour_quantise.h"
 #include "frontend/geometry.h"
 
 namespace frontend {
@@ -17,43 +19,6 @@ Size frame_shape(const Frame& frame, bool square) {
 void append_number(std::string& out, int value) { out += std::to_string(value); }
 
 constexpr uint32_t kNoColour = 0xFFFFFFFFu;
-
-// One sample of the frame's pixels in [x0, x1) x [y0, y1): the pixel whose
-// colour is nearest the area's average. An area across an edge takes the
-// side that covers more of it rather than a blend that is in neither.
-uint32_t representative(const Frame& f, int x0, int x1, int y0, int y1) {
-  uint32_t count[256] = {};
-  uint8_t seen[256];
-  int distinct = 0;
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* row = f.pixels.data() + size_t(y) * size_t(f.width);
-    for (int x = x0; x < x1; ++x)
-      if (count[row[x]]++ == 0) seen[distinct++] = row[x];
-  }
-  if (distinct == 0) return 0;
-  auto rgb = [&](uint8_t i) { return uint32_t(f.rgb[i][0]) << 16 | uint32_t(f.rgb[i][1]) << 8 | f.rgb[i][2]; };
-  if (distinct == 1) return rgb(seen[0]);
-  uint64_t n = 0, r = 0, g = 0, b = 0;
-  for (int k = 0; k < distinct; ++k) {
-    const uint8_t i = seen[k];
-    n += count[i];
-    r += uint64_t(count[i]) * f.rgb[i][0];
-    g += uint64_t(count[i]) * f.rgb[i][1];
-    b += uint64_t(count[i]) * f.rgb[i][2];
-  }
-  const int64_t ar = int64_t(r / n), ag = int64_t(g / n), ab = int64_t(b / n);
-  uint8_t best = seen[0];
-  int64_t best_d = INT64_MAX;
-  for (int k = 0; k < distinct; ++k) {
-    const auto& c = f.rgb[seen[k]];
-    const int64_t d = (c[0] - ar) * (c[0] - ar) + (c[1] - ag) * (c[1] - ag) + (c[2] - ab) * (c[2] - ab);
-    if (d < best_d || (d == best_d && count[seen[k]] > count[best])) {
-      best_d = d;
-      best = seen[k];
-    }
-  }
-  return rgb(best);
-}
 
 constexpr int kCube[6] = {0, 95, 135, 175, 215, 255};
 // The greys of the 256 colours, in order: the cube's and the ramp 8, 18 ... 238.
@@ -192,14 +157,11 @@ std::string BlockPainter::paint(const Frame& frame, bool square, const CellGrid&
   const int col0 = (grid.cols - across) / 2;
   const int top = (grid.rows * 2 - down) / 2;
 
+  const RgbImage samples = resample(frame, across, down);
   auto sample = [&](int sx, int half_row) -> uint32_t {
     const int sy = half_row - top;
     if (sy < 0 || sy >= down) return kNoColour;
-    const int x0 = int(int64_t(sx) * frame.width / across);
-    const int x1 = std::max(x0 + 1, int(int64_t(sx + 1) * frame.width / across));
-    const int y0 = int(int64_t(sy) * frame.height / down);
-    const int y1 = std::max(y0 + 1, int(int64_t(sy + 1) * frame.height / down));
-    const uint32_t c = representative(frame, x0, std::min(x1, frame.width), y0, std::min(y1, frame.height));
+    const uint32_t c = samples.at(sx, sy);
     if (truecolor_) return c;
     return xterm256_dithered(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), sx, half_row);
   };
@@ -250,43 +212,39 @@ std::string BlockPainter::paint(const Frame& frame, bool square, const CellGrid&
   return out;
 }
 
-std::string sixel_image(const Frame& frame, int px_w, int px_h) {
-  std::string out;
-  if (frame.empty() || px_w <= 0 || px_h <= 0) return out;
-  // Nearest source pixel for each target column and row.
-  std::vector<int> src_x(static_cast<size_t>(px_w)), src_y(static_cast<size_t>(px_h));
-  for (int x = 0; x < px_w; ++x) src_x[size_t(x)] = int(int64_t(x) * frame.width / px_w);
-  for (int y = 0; y < px_h; ++y) src_y[size_t(y)] = int(int64_t(y) * frame.height / px_h);
-  bool used[256] = {};
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) used[frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]] = true;
-
-  out += "\x1bP0;0;0q\"1;1;";
+namespace {
+// A sixel image of `pixels` (px_w x px_h register numbers) with the colours
+// of `registers`. One band of six rows at a time: in one pass over its
+// pixels, each register's sixels and the columns they span; then each
+// register's line from its first column to its last (a line may end early).
+struct Register {
+  int number;
+  std::array<uint8_t, 3> rgb;
+};
+std::string encode_sixel(const std::vector<uint8_t>& pixels, int px_w, int px_h,
+                         const std::vector<Register>& registers) {
+  std::string out = "\x1bP0;0;0q\"1;1;";
   append_number(out, px_w);
   out += ';';
   append_number(out, px_h);
-  for (int i = 0; i < 256; ++i) {
-    if (!used[i]) continue;
+  for (const Register& r : registers) {
     out += '#';
-    append_number(out, i);
+    append_number(out, r.number);
     out += ";2";
-    for (int c = 0; c < 3; ++c) {
+    for (size_t c = 0; c < 3; ++c) {
       out += ';';
-      append_number(out, (frame.rgb[size_t(i)][size_t(c)] * 100 + 127) / 255);
+      append_number(out, (r.rgb[c] * 100 + 127) / 255);
     }
   }
-  // One band of six rows at a time: in one pass over its pixels, each
-  // colour's sixels and the columns they span; then each colour's line from
-  // its first column to its last (a line may end early).
   std::vector<uint8_t> bits(size_t(256) * size_t(px_w));
   std::vector<int> first_x(256, px_w), last_x(256, -1);
   for (int band = 0; band < px_h; band += 6) {
     const int rows = std::min(6, px_h - band);
     for (int k = 0; k < rows; ++k) {
-      const uint8_t* src = frame.pixels.data() + size_t(src_y[size_t(band + k)]) * size_t(frame.width);
+      const uint8_t* src = pixels.data() + size_t(band + k) * size_t(px_w);
       const uint8_t bit = uint8_t(1 << k);
       for (int x = 0; x < px_w; ++x) {
-        const uint8_t c = src[src_x[size_t(x)]];
+        const uint8_t c = src[x];
         bits[size_t(c) * size_t(px_w) + size_t(x)] |= bit;
         first_x[c] = std::min(first_x[c], x);
         last_x[c] = std::max(last_x[c], x);
@@ -325,6 +283,32 @@ std::string sixel_image(const Frame& frame, int px_w, int px_h) {
   }
   out += "\x1b\\";
   return out;
+}
+}  // namespace
+
+std::string sixel_image(const Frame& frame, int px_w, int px_h) {
+  if (frame.empty() || px_w <= 0 || px_h <= 0) return {};
+  std::vector<Register> registers;
+  if (shrinks(frame, px_w, px_h)) {
+    IndexedImage image = quantise(resample(frame, px_w, px_h), 256);
+    for (size_t i = 0; i < image.palette.size(); ++i) registers.push_back({int(i), image.palette[i]});
+    return encode_sixel(image.pixels, px_w, px_h, registers);
+  }
+  // The nearest source pixel for each target column and row, in the DAC's
+  // registers: every colour the frame uses.
+  std::vector<int> src_x(static_cast<size_t>(px_w));
+  for (int x = 0; x < px_w; ++x) src_x[size_t(x)] = int(int64_t(x) * frame.width / px_w);
+  std::vector<uint8_t> pixels(size_t(px_w) * size_t(px_h));
+  for (int y = 0; y < px_h; ++y) {
+    const uint8_t* src = frame.pixels.data() + size_t(int64_t(y) * frame.height / px_h) * size_t(frame.width);
+    uint8_t* out = pixels.data() + size_t(y) * size_t(px_w);
+    for (int x = 0; x < px_w; ++x) out[x] = src[src_x[size_t(x)]];
+  }
+  bool used[256] = {};
+  for (const uint8_t p : frame.pixels) used[p] = true;
+  for (int i = 0; i < 256; ++i)
+    if (used[i]) registers.push_back({i, frame.rgb[size_t(i)]});
+  return encode_sixel(pixels, px_w, px_h, registers);
 }
 
 std::string kitty_image(const std::vector<uint8_t>& png, int cols, int rows, uint32_t id) {

@@ -41,9 +41,11 @@ std::string base64(const std::vector<uint8_t>& bytes);
 
 // Half blocks: each cell shows two picture samples, the upper as foreground
 // of U+2580, the lower as background; the picture is centred to half a row.
-// A sample is the frame's pixel nearest the average of its area, so that
-// edges stay sharp and every colour is one of the picture's; with 256
-// colours, dithered. Remembers what is on screen, so that a repaint sends
+// A sample is the frame resampled to the samples' grid (area_resample.h):
+// where the picture is shrunk, the average in linear light of the area it
+// covers, so that thin lines and stripes stay as their share of light;
+// otherwise the nearest pixel in its exact colour. With 256 colours,
+// dithered. Remembers what is on screen, so that a repaint sends
 // only the cells that changed.
 class BlockPainter {
  public:
@@ -58,8 +60,10 @@ class BlockPainter {
   std::vector<uint64_t> shown_;  // per cell: upper << 32 | lower colour, or ~0 unknown
 };
 
-// The frame scaled (nearest pixel, so the palette stays exact) to the
-// placement's pixel size, as a sixel image with the DAC colours as registers.
+// The frame at the placement's pixel size as a sixel image. At the frame's
+// size or larger, the nearest pixel with the DAC colours as registers, so
+// that every colour is exact; shrunk, the frame averaged in linear light
+// (area_resample.h) in at most 256 registers of its own (colour_quantise.h).
 std::string sixel_image(const Frame& frame, int px_w, int px_h);
 
 // A kitty graphics transmission of `png` placed at the cursor over

@@ -4,6 +4,7 @@
 // dither of 256 colours, and half blocks that are centred and never blend.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -270,18 +271,40 @@ std::map<std::pair<int, int>, std::pair<std::string, std::string>> cells_of(cons
   return cells;
 }
 
-TEST(TerminalBlocks, EdgesTakeASideAndNeverBlend) {
-  // 320 pixels over 7 cells: the edge at 160 falls inside cell 3 (137..182).
+TEST(TerminalBlocks, UnscaledEdgesTakeASideAndNeverBlend) {
+  // 28x20 pixels in 28 cells of 8x16 by 10 rows: one pixel a sample (28
+  // across, 20 half rows down), every cell in the picture's own colours.
+  BlockPainter painter(true);
+  const Frame f = quadrants(28, 20);
+  const auto cells = cells_of(painter.paint(f, true, {28, 10, 8, 16}, true));
+  using Halves = std::pair<std::string, std::string>;
+  ASSERT_EQ(cells.size(), 280u);
+  for (const auto& [where, halves] : cells) {
+    const auto [row, col] = where;
+    const std::string top = col < 14 ? "2;255;0;0" : "2;0;255;0", bottom = col < 14 ? "2;0;0;255" : "2;255;255;255";
+    EXPECT_EQ(halves, row < 5 ? Halves(top, top) : Halves(bottom, bottom)) << row << "," << col;
+  }
+}
+
+TEST(TerminalBlocks, ShrunkEdgesShowTheAverageOfTheirArea) {
+  // 320x200 in 7 cells of 8x16 by 3 rows: 56x35 px, 7 samples across (45.7
+  // pixels each) and 4 down (50 rows each, the middle edge between two).
+  // Cell 3 covers 137.1 to 182.9, the edge at 160 in its middle: half of
+  // each side's light, 188 where one side is 255 and the other 0.
   BlockPainter painter(true);
   const Frame f = quadrants(320, 200);
-  const CellGrid grid{7, 3, 8, 16};
-  const auto cells = cells_of(painter.paint(f, true, grid, true));
-  const std::set<std::string> allowed = {"2;255;0;0", "2;0;255;0", "2;0;0;255", "2;255;255;255", "default"};
-  ASSERT_FALSE(cells.empty());
-  for (const auto& [where, halves] : cells) {
-    EXPECT_TRUE(allowed.count(halves.first)) << where.first << "," << where.second << ": " << halves.first;
-    EXPECT_TRUE(allowed.count(halves.second)) << where.first << "," << where.second << ": " << halves.second;
-  }
+  const auto cells = cells_of(painter.paint(f, true, {7, 3, 8, 16}, true));
+  using Halves = std::pair<std::string, std::string>;
+  const std::string red = "2;255;0;0", green = "2;0;255;0", blue = "2;0;0;255", white = "2;255;255;255";
+  // The picture is 4 half rows of the 6, from the second: rows 0 and 1 show
+  // the top half, row 1 and 2 the bottom.
+  EXPECT_EQ(cells.at({0, 2}), Halves("default", red));
+  EXPECT_EQ(cells.at({0, 3}), Halves("default", "2;188;188;0"));
+  EXPECT_EQ(cells.at({0, 4}), Halves("default", green));
+  EXPECT_EQ(cells.at({1, 2}), Halves(red, blue));
+  EXPECT_EQ(cells.at({1, 3}), Halves("2;188;188;0", "2;188;188;255"));
+  EXPECT_EQ(cells.at({1, 4}), Halves(green, white));
+  EXPECT_EQ(cells.at({2, 3}), Halves("2;188;188;255", "default"));
 }
 
 TEST(TerminalBlocks, CentredToHalfARow) {
@@ -321,9 +344,11 @@ namespace frontend {
 namespace {
 
 // Reads a sixel image back into colour registers per pixel: '#' selects a
-// register (its definition ";2;r;g;b" skipped), '!' repeats, '$' goes back
-// to the band's start, '-' to the next band; unpainted pixels stay -1.
-std::vector<int> decode_sixel(const std::string& s, int* width, int* height) {
+// register (its definition ";2;r;g;b", in percent, kept in `registers`),
+// '!' repeats, '$' goes back to the band's start, '-' to the next band;
+// unpainted pixels stay -1.
+std::vector<int> decode_sixel(const std::string& s, int* width, int* height,
+                              std::map<int, std::array<int, 3>>* registers = nullptr) {
   const size_t raster = s.find('"');
   if (raster == std::string::npos) return {};
   int pan = 0, pad = 0;
@@ -342,10 +367,13 @@ std::vector<int> decode_sixel(const std::string& s, int* width, int* height) {
     if (c == '#') {
       colour = number();
       if (i < s.size() && s[i] == ';') {  // a definition: ;2;r;g;b
-        for (int k = 0; k < 4; ++k) {
+        int v[4];
+        for (int& k : v) {
           ++i;
-          number();
+          k = number();
         }
+        EXPECT_EQ(v[0], 2) << "RGB";
+        if (registers != nullptr) (*registers)[colour] = {v[1], v[2], v[3]};
       }
     } else if (c == '$') {
       x = 0;
@@ -376,10 +404,11 @@ std::vector<int> decode_sixel(const std::string& s, int* width, int* height) {
   return pixels;
 }
 
-TEST(TerminalSixel, EveryPixelOnceInItsColour) {
+// At the frame's size or larger: the nearest pixel, in the DAC's register.
+TEST(TerminalSixel, UnscaledEveryPixelOnceInItsColour) {
   struct {
     int w, h, px_w, px_h;
-  } cases[] = {{37, 23, 50, 31}, {64, 48, 64, 48}, {100, 80, 33, 13}, {5, 5, 1, 1}, {320, 200, 7, 6}};
+  } cases[] = {{37, 23, 50, 31}, {64, 48, 64, 48}, {5, 5, 1000, 5}, {1, 1, 7, 3}};
   for (const auto& c : cases) {
     Frame f;
     f.width = c.w;
@@ -399,6 +428,46 @@ TEST(TerminalSixel, EveryPixelOnceInItsColour) {
         // The nearest pixel: column x of px_w covers source column x * w / px_w.
         const int want = f.pixels[size_t(y * c.h / c.px_h) * size_t(c.w) + size_t(x * c.w / c.px_w)];
         ASSERT_EQ(shown[size_t(y) * size_t(w) + size_t(x)], want) << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
+// Shrunk: every pixel painted once, in a register of its own whose colour
+// is its area's average in linear light (as percent, rounded).
+TEST(TerminalSixel, ShrunkEveryPixelOnceInTheAverageOfItsArea) {
+  struct {
+    const char* name;
+    int w, h, px_w, px_h;
+    int stripe;   // white every `stripe` columns, black between; 0: white-and-red rows
+    int want[3];  // percent
+  } cases[] = {
+      // Half the light: 188 is 74 %.
+      {"2:1 stripes", 64, 48, 32, 24, 2, {74, 74, 74}},
+      // One column in four: a quarter, 137 (54 %).
+      {"4:1 stripes", 64, 48, 16, 12, 4, {54, 54, 54}},
+      // Only down: white rows over red rows, 2:1; red channel 255, the others 188.
+      {"2:1 rows", 64, 48, 64, 24, 0, {100, 74, 74}},
+  };
+  for (const auto& c : cases) {
+    Frame f;
+    f.width = c.w;
+    f.height = c.h;
+    f.rgb[1] = {255, 255, 255};
+    f.rgb[2] = {255, 0, 0};
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        f.pixels.push_back(c.stripe == 0 ? uint8_t(y % 2 == 0 ? 1 : 2) : uint8_t(x % c.stripe == 0 ? 1 : 0));
+    int w = 0, h = 0;
+    std::map<int, std::array<int, 3>> registers;
+    const std::vector<int> shown = decode_sixel(sixel_image(f, c.px_w, c.px_h), &w, &h, &registers);
+    ASSERT_EQ(w, c.px_w) << c.name;
+    ASSERT_EQ(h, c.px_h) << c.name;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int r = shown[size_t(y) * size_t(w) + size_t(x)];
+        ASSERT_EQ(registers.count(r), 1u) << c.name << " at " << x << "," << y << ": register " << r;
+        const std::array<int, 3> want{c.want[0], c.want[1], c.want[2]};
+        ASSERT_EQ(registers[r], want) << c.name << " at " << x << "," << y;
       }
   }
 }

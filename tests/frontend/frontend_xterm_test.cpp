@@ -60,7 +60,6 @@ bool near(const Rgb& a, const Rgb& b) {
 // window (everything that is not the black root window).
 struct Seen {
   Box quadrant[4], picture, window;
-  long other_in_picture = 0;  // pixels inside the picture of none of its colours
 };
 Seen look(const Dump& s) {
   Seen seen;
@@ -74,13 +73,6 @@ Seen look(const Dump& s) {
           seen.picture.add(x, y);
         }
     }
-  if (seen.picture.count > 0)
-    for (int y = seen.picture.y0; y <= seen.picture.y1; ++y)
-      for (int x = seen.picture.x0; x <= seen.picture.x1; ++x) {
-        const Rgb c = s.at(x, y);
-        if (std::none_of(std::begin(kShown), std::end(kShown), [&](const Rgb& k) { return near(c, k); }))
-          ++seen.other_in_picture;
-      }
   return seen;
 }
 
@@ -202,7 +194,24 @@ TEST_P(RealTerminal, ShowsThePictureAndPutsTheScreenBack) {
     EXPECT_NEAR(q[i].h(), p.h() / 2.0, cell_h) << "colour " << kShown[i];
     EXPECT_GE(q[i].count, long(q[i].w()) * q[i].h() * 99 / 100) << "colour " << kShown[i] << " has holes";
   }
-  EXPECT_LE(seen.other_in_picture, long(p.w()) * p.h() / 500) << "other colours (a blended seam?) in the picture";
+  // Only the picture's colours, but where it is shrunk: the samples that
+  // the middle edges cross show the average of both sides there (a pixel
+  // of sixel; a cell of blocks, whose lower half fills all of it where the
+  // font has no U+2580, as xterm's "fixed" without xfonts-base).
+  const int samples_w = sixel ? p.w() : (p.w() + cell_w / 2) / cell_w;
+  const int samples_h = sixel ? p.h() : (2 * p.h() + cell_h / 2) / cell_h;
+  const double edge_w = samples_w < 320 ? (sixel ? 1 : cell_w) : 0;
+  const double edge_h = samples_h < 200 ? (sixel ? 1 : cell_h) : 0;
+  const auto picture_shot = x_->screenshot();
+  ASSERT_TRUE(picture_shot.has_value());
+  long other = 0;
+  for (int y = p.y0; y <= p.y1; ++y)
+    for (int x = p.x0; x <= p.x1; ++x) {
+      if (std::abs(x + 0.5 - p.cx()) <= edge_w || std::abs(y + 0.5 - p.cy()) <= edge_h) continue;
+      const Rgb px = picture_shot->at(x, y);
+      if (std::none_of(std::begin(kShown), std::end(kShown), [&](const Rgb& k) { return near(px, k); })) ++other;
+    }
+  EXPECT_LE(other, long(p.w()) * p.h() / 500) << "other colours in the picture away from its middle edges";
 
   // Enter: through the X server's keyboard to the window under the pointer.
   xdotool("mousemove --sync " + std::to_string(int(seen.window.cx())) + " " + std::to_string(int(seen.window.cy())) +
