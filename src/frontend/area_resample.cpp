@@ -79,8 +79,7 @@ Taps axis_taps(int in, int out) {
 float linear_from_srgb(uint8_t value) { return linear_table()[value]; }
 
 uint8_t srgb_from_linear(float linear) {
-  const float clamped = linear < 0.0f ? 0.0f : linear > 1.0f ? 1.0f : linear;
-  return encode_table()[size_t(std::lround(clamped * float(kSteps)))];
+  return encode_table()[size_t(int(std::clamp(linear, 0.0f, 1.0f) * float(kSteps) + 0.5f))];
 }
 
 bool shrinks(const Frame& frame, int width, int height) { return width < frame.width || height < frame.height; }
@@ -112,14 +111,20 @@ RgbImage resample(const Frame& frame, int width, int height) {
   for (size_t i = 0; i < 256; ++i)
     for (size_t c = 0; c < 3; ++c) light[i][c] = linear_from_srgb(frame.rgb[i][c]);
 
-  // One source row averaged across, kept while the next output row starts
-  // on it (the row an edge between two output rows cuts).
-  std::vector<float> row_light(size_t(width) * 3), sum(size_t(width) * 3);
-  int row_held = -1;
+  // Source rows averaged across, each once, in a ring of as many rows as
+  // one output row takes at most (the rows an edge between two output rows
+  // cuts serve both).
+  size_t ring = 1;
+  for (int y = 0; y < height; ++y) ring = std::max(ring, size_t(down.first[size_t(y) + 1] - down.first[size_t(y)]));
+  const size_t row_size = size_t(width) * 3;
+  std::vector<float> rows(ring * row_size);
+  std::vector<int> held(ring, -1);
   auto source_row = [&](int y) -> const float* {
-    if (y == row_held) return row_light.data();
+    float* out = rows.data() + size_t(y) % ring * row_size;
+    int& holds = held[size_t(y) % ring];
+    if (holds == y) return out;
+    holds = y;
     const uint8_t* src = frame.pixels.data() + size_t(y) * size_t(frame.width);
-    float* out = row_light.data();
     for (int x = 0; x < width; ++x, out += 3) {
       float r = 0, g = 0, b = 0;
       for (int k = across.first[size_t(x)]; k < across.first[size_t(x) + 1]; ++k) {
@@ -133,19 +138,37 @@ RgbImage resample(const Frame& frame, int width, int height) {
       out[1] = g;
       out[2] = b;
     }
-    row_held = y;
-    return row_light.data();
+    return rows.data() + size_t(y) % ring * row_size;
   };
 
+  // The weights add up to one, so the sum never exceeds 1 by more than
+  // rounding; it is never negative.
+  const auto& encode = encode_table();
+  auto encoded = [&](float v) { return encode[size_t(int(std::min(v, 1.0f) * float(kSteps) + 0.5f))]; };
+  std::vector<const float*> taken;
+  std::vector<float> weights;
   uint8_t* out = image.rgb.data();
   for (int y = 0; y < height; ++y) {
-    std::fill(sum.begin(), sum.end(), 0.0f);
+    taken.clear();
+    weights.clear();
     for (int k = down.first[size_t(y)]; k < down.first[size_t(y) + 1]; ++k) {
-      const Tap& tap = down.taps[size_t(k)];
-      const float* src = source_row(tap.source);
-      for (size_t i = 0; i < sum.size(); ++i) sum[i] += tap.weight * src[i];
+      taken.push_back(source_row(down.taps[size_t(k)].source));
+      weights.push_back(down.taps[size_t(k)].weight);
     }
-    for (const float v : sum) *out++ = srgb_from_linear(v);
+    if (taken.size() == 1) {
+      for (size_t i = 0; i < row_size; ++i) *out++ = encoded(taken[0][i]);
+    } else if (taken.size() == 2) {
+      const float* a = taken[0];
+      const float* b = taken[1];
+      const float wa = weights[0], wb = weights[1];
+      for (size_t i = 0; i < row_size; ++i) *out++ = encoded(wa * a[i] + wb * b[i]);
+    } else {
+      for (size_t i = 0; i < row_size; ++i) {
+        float v = 0;
+        for (size_t k = 0; k < taken.size(); ++k) v += weights[k] * taken[k][i];
+        *out++ = encoded(v);
+      }
+    }
   }
   return image;
 }

@@ -13,18 +13,20 @@ namespace {
 constexpr int kCells = 1 << 18;
 int cell_of(const uint8_t* p) { return (p[0] >> 2) << 12 | (p[1] >> 2) << 6 | (p[2] >> 2); }
 
+int coordinate(int cell, size_t axis) { return (cell >> (12 - 6 * int(axis))) & 63; }
+
 struct Entry {
   int cell = 0;
   double count = 0;
   std::array<double, 3> sum{};
-  std::array<double, 3> mean{};
 };
 
 struct Box {
   int begin = 0, end = 0;  // entries
   double count = 0;
   std::array<double, 3> sum{}, squares{};
-  // The squared error of the box's pixels about its mean, along each axis.
+  // The squared error of the box's pixels about its mean along an axis, the
+  // pixels of a cell taken at the cell's mean.
   double spread(size_t axis) const { return std::max(0.0, squares[axis] - sum[axis] * sum[axis] / count); }
   double error() const { return spread(0) + spread(1) + spread(2); }
 };
@@ -38,47 +40,65 @@ Box box_of(const std::vector<Entry>& entries, int begin, int end) {
     box.count += e.count;
     for (size_t a = 0; a < 3; ++a) {
       box.sum[a] += e.sum[a];
-      box.squares[a] += e.sum[a] * e.mean[a];
+      box.squares[a] += e.sum[a] * e.sum[a] / e.count;
     }
   }
   return box;
 }
 
-// Splits `box` across its widest axis where the two halves' squared errors
-// add up to the least; the entries are left sorted along that axis.
-std::pair<Box, Box> split(std::vector<Entry>& entries, const Box& box) {
-  size_t axis = 0;
-  for (size_t a = 1; a < 3; ++a)
-    if (box.spread(a) > box.spread(axis)) axis = a;
-  std::sort(entries.begin() + box.begin, entries.begin() + box.end,
-            [axis](const Entry& a, const Entry& b) { return a.mean[axis] < b.mean[axis]; });
-  // The halves' error is the whole's squares less |sum|^2 / count of each
-  // half: the best split makes that sum of the halves' largest.
-  double count = 0, best = -1;
-  std::array<double, 3> sum{};
-  int at = box.begin + 1;
-  for (int i = box.begin; i + 1 < box.end; ++i) {
-    const Entry& e = entries[size_t(i)];
-    count += e.count;
-    double left = 0, right = 0;
-    for (size_t a = 0; a < 3; ++a) {
-      sum[a] += e.sum[a];
-      left += sum[a] * sum[a];
-      right += (box.sum[a] - sum[a]) * (box.sum[a] - sum[a]);
+// Splits `box` between two levels of cells along the axis of its largest
+// spread (that has cells on two levels), where the two halves' squared
+// errors add up to the least. False when the box is a single cell.
+bool split(std::vector<Entry>& entries, const Box& box, Box& low, Box& high) {
+  struct Level {
+    double count = 0;
+    std::array<double, 3> sum{};
+  };
+  std::array<size_t, 3> axes{0, 1, 2};
+  std::sort(axes.begin(), axes.end(), [&](size_t a, size_t b) { return box.spread(a) > box.spread(b); });
+  for (const size_t axis : axes) {
+    std::array<Level, 64> levels{};
+    for (int i = box.begin; i < box.end; ++i) {
+      const Entry& e = entries[size_t(i)];
+      Level& l = levels[size_t(coordinate(e.cell, axis))];
+      l.count += e.count;
+      for (size_t c = 0; c < 3; ++c) l.sum[c] += e.sum[c];
     }
-    const double kept = left / count + right / (box.count - count);
-    if (kept > best) {
-      best = kept;
-      at = i + 1;
+    // A half's error is its squares less |sum|^2 / count: the best split
+    // makes the halves' |sum|^2 / count add up to the most.
+    double count = 0, best = -1;
+    std::array<double, 3> sum{};
+    int at = -1;
+    for (int k = 0; k + 1 < 64; ++k) {
+      count += levels[size_t(k)].count;
+      for (size_t c = 0; c < 3; ++c) sum[c] += levels[size_t(k)].sum[c];
+      if (count == 0 || count == box.count) continue;
+      double left = 0, right = 0;
+      for (size_t c = 0; c < 3; ++c) {
+        left += sum[c] * sum[c];
+        right += (box.sum[c] - sum[c]) * (box.sum[c] - sum[c]);
+      }
+      const double kept = left / count + right / (box.count - count);
+      if (kept > best) {
+        best = kept;
+        at = k + 1;
+      }
     }
+    if (at < 0) continue;  // all on one level along this axis
+    const auto middle = std::partition(entries.begin() + box.begin, entries.begin() + box.end,
+                                       [&](const Entry& e) { return coordinate(e.cell, axis) < at; });
+    const int m = int(middle - entries.begin());
+    low = box_of(entries, box.begin, m);
+    high = box_of(entries, m, box.end);
+    return true;
   }
-  return {box_of(entries, box.begin, at), box_of(entries, at, box.end)};
+  return false;
 }
 
 // The image's own colours as the palette when there are at most
 // `max_colours` of them; false (and `out` untouched) when there are more.
 bool exact_colours(const RgbImage& image, int max_colours, IndexedImage& out) {
-  constexpr size_t kSlots = 1024;  // a hash table more than half empty at 256 colours
+  constexpr size_t kSlots = 1024;      // a hash table more than half empty at 256 colours
   std::array<uint32_t, kSlots> key{};  // colour | 1 << 24, or 0 for free
   std::array<uint8_t, kSlots> index{};
   std::vector<std::array<uint8_t, 3>> palette;
@@ -111,6 +131,8 @@ IndexedImage quantise(const RgbImage& image, int max_colours) {
   if (pixels == 0) return out;
   max_colours = std::clamp(max_colours, 1, 256);
 
+  if (exact_colours(image, max_colours, out)) return out;
+
   std::vector<int> slot(kCells, -1);  // per cell: its entry, later its palette index
   std::vector<Entry> entries;
   for (size_t i = 0; i < pixels; ++i) {
@@ -125,23 +147,26 @@ IndexedImage quantise(const RgbImage& image, int max_colours) {
     e.count += 1;
     for (size_t c = 0; c < 3; ++c) e.sum[c] += p[c];
   }
-  if (entries.size() <= size_t(max_colours) && exact_colours(image, max_colours, out)) return out;
 
-  for (Entry& e : entries)
-    for (size_t c = 0; c < 3; ++c) e.mean[c] = e.sum[c] / e.count;
   std::vector<Box> boxes{box_of(entries, 0, int(entries.size()))};
+  std::vector<bool> whole(1, false);  // a box of one cell, that no split divides
   while (boxes.size() < size_t(max_colours)) {
     size_t worst = boxes.size();
     double worst_error = 0;
     for (size_t b = 0; b < boxes.size(); ++b)
-      if (boxes[b].end - boxes[b].begin >= 2 && boxes[b].error() > worst_error) {
+      if (!whole[b] && boxes[b].error() > worst_error) {
         worst = b;
         worst_error = boxes[b].error();
       }
-    if (worst == boxes.size()) break;  // every box one cell
-    auto [low, high] = split(entries, boxes[worst]);
+    if (worst == boxes.size()) break;  // no box holds more than one colour's cell
+    Box low, high;
+    if (!split(entries, boxes[worst], low, high)) {
+      whole[worst] = true;
+      continue;
+    }
     boxes[worst] = low;
     boxes.push_back(high);
+    whole.push_back(false);
   }
   for (size_t b = 0; b < boxes.size(); ++b) {
     const Box& box = boxes[b];

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "frontend/area_resample.h"
 #include "frontend/colour_quantise.h"
@@ -270,7 +271,14 @@ std::string encode_sixel(const std::vector<uint8_t>& pixels, int px_w, int px_h,
       };
       if (from > 0) put_run(from, '?');
       for (int x = from; x < to;) {
+        // Eight at a time first: most of a line is the same sixel (most
+        // often none) for long runs.
+        const uint64_t same = line[x] * 0x0101010101010101u;
         int run = 1;
+        for (uint64_t eight; x + run + 8 <= to; run += 8) {
+          std::memcpy(&eight, line + x + run, 8);
+          if (eight != same) break;
+        }
         while (x + run < to && line[x + run] == line[x]) ++run;
         put_run(run, char(63 + line[x]));
         x += run;

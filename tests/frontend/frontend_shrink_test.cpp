@@ -65,7 +65,11 @@ TEST(AreaResample, EachPixelIsTheLinearMeanOfItsArea) {
       // 3x3 to 2x2, each output 1.5 x 1.5: the centre pixel gives each
       // output a quarter of its light, 0.25 / 2.25 = 0.111 (94); the corner
       // pixel adds a whole one to the first, 1.25 / 2.25 = 0.556 (197).
-      {"3x3 to 2x2, the centre shared four ways", {"000", "010", "000"}, 2, 2, {0x5E5E5E, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E}},
+      {"3x3 to 2x2, the centre shared four ways",
+       {"000", "010", "000"},
+       2,
+       2,
+       {0x5E5E5E, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E}},
       {"3x3 to 2x2 with a lit corner", {"100", "010", "000"}, 2, 2, {0xC5C5C5, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E}},
       // Shrunk across only: the rows are taken as they are, the columns averaged.
       {"across only", {"01", "22"}, 1, 2, {0xBCBCBC, 0xFF0000}},
