@@ -58,13 +58,13 @@ test-asan: setup-check
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-# The viewer also builds where SDL2's development files are missing (no window then).
+# The viewer also builds without the window front end (-DVISTARO_WINDOW=OFF).
 build-no-window: setup-check
 	@cmake --preset no-window -B $(NO_WINDOW_BUILD) -DVISTARO_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(NO_WINDOW_BUILD) -j $(JOBS) --target vistaro
 
 # Every test: the format, the layers' includes, the normal build, the same
-# tests under the sanitizers, the build without SDL2, the install and the
+# tests under the sanitizers, the build without the window, the install and the
 # package, the build with clang++, then the browser version and the DOS
 # version against the native one.
 check: WERROR = ON

@@ -1,6 +1,6 @@
 #include "frontend/beeper.h"
 
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ std::vector<int16_t> square_wave(uint32_t hz, uint32_t ms, uint32_t rate, int16_
   return samples;
 }
 
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
 
 namespace {
 // Some audio libraries complain on standard error when there is no sound

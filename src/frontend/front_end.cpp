@@ -5,7 +5,7 @@
 
 #include "frontend/none_host.h"
 #include "frontend/terminal_host.h"
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
 #include "frontend/window_host.h"
 #endif
 
@@ -49,12 +49,12 @@ HostChoice make_host(const Options& options, bool snapshot_requested) {
   switch (options.display) {
     case Display::none: return chose(std::make_unique<NoneHost>(), Display::none);
     case Display::window: {
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
       std::string why;
       if (window_available(&why)) return chose(std::make_unique<WindowHost>(options), Display::window);
       return refused("vistaro: cannot open a window: " + why);
 #else
-      return refused("vistaro: this build has no window front end (it was built without SDL2's headers)");
+      return refused("vistaro: this build has no window front end (it was built with VISTARO_WINDOW=OFF)");
 #endif
     }
     case Display::terminal:
@@ -62,7 +62,7 @@ HostChoice make_host(const Options& options, bool snapshot_requested) {
       return refused("vistaro: standard output is not a terminal, so the pictures cannot be shown there");
     case Display::automatic: {
       std::string why = "this build has none";
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
       if (window_available(&why)) return chose(std::make_unique<WindowHost>(options), Display::window);
 #endif
       if (isatty(1)) return chose(terminal_host(options), Display::terminal);
@@ -75,7 +75,7 @@ HostChoice make_host(const Options& options, bool snapshot_requested) {
 }
 
 void show_last_screen(Display shown_on, const std::string& text) {
-#if VISTARO_HAVE_SDL2
+#if VISTARO_HAVE_WINDOW
   if (shown_on == Display::window) show_last_screen(text);
 #else
   (void)shown_on;

@@ -1,13 +1,13 @@
 // SDL2, opened at run time (dlopen) the first time a window or its sound is
 // wanted, so that the other front ends neither load it nor need it
-// installed. SDL's headers give the types and signatures; the functions
-// come from the library through this table.
+// installed. sdl_api.h gives the types and signatures; the functions come
+// from the library through this table.
 #pragma once
-
-#include <SDL.h>
 
 #include <string>
 #include <variant>
+
+#include "frontend/sdl_api.h"
 
 namespace frontend {
 
@@ -27,7 +27,7 @@ namespace frontend {
 // clang-format on
 
 struct SdlLibrary {
-#define VISTARO_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;
+#define VISTARO_SDL_FIELD(name) decltype(&frontend::SDL_##name) name = nullptr;
   VISTARO_SDL_FUNCTIONS(VISTARO_SDL_FIELD)
 #undef VISTARO_SDL_FIELD
 };

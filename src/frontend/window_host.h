@@ -17,11 +17,11 @@
 #include "frontend/stop_signals.h"
 #include "pc/host.h"
 
+namespace frontend {
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-
-namespace frontend {
 
 // True when SDL can show windows here: SDL2 installed, a display in the
 // environment that opens, and a video driver that is not one of SDL's
