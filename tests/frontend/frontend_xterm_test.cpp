@@ -196,8 +196,7 @@ TEST_P(RealTerminal, ShowsThePictureAndPutsTheScreenBack) {
   }
   // Only the picture's colours, but where it is shrunk: the samples that
   // the middle edges cross show the average of both sides there (a pixel
-  // of sixel; a cell of blocks, whose lower half fills all of it where the
-  // font has no U+2580, as xterm's "fixed" without xfonts-base).
+  // of sixel; a cell of blocks).
   const int samples_w = sixel ? p.w() : (p.w() + cell_w / 2) / cell_w;
   const int samples_h = sixel ? p.h() : (2 * p.h() + cell_h / 2) / cell_h;
   const double edge_w = samples_w < 320 ? (sixel ? 1 : cell_w) : 0;
