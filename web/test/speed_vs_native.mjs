@@ -1,13 +1,15 @@
 // The page's program against the native one, side by side in one run, both
 // pinned to one processor:
-//   node web/test/speed_vs_native.mjs SITE_DIR NATIVE_VISTARO FILE.GIF... [--runs N] [--cpu K] [--in chromium]
-// For each file, N runs of each (default 21, after 3 of each to warm up), in
-// random order. The page's side is the site's vistaro.js and vistaro.wasm in
-// node, or with --in chromium in a page of Debian's chromium (headless; its
-// processes inherit the processor this script is pinned to), as the page runs them:
-// a fresh module from the compiled one, the
-// file written to its drive, the program run to its wait for Enter after
-// the picture (the screen sent to the page, in the canvas's bytes, by then);
+//   node web/test/speed_vs_native.mjs SITE_DIR NATIVE_VISTARO FILE.GIF... [--runs N] [--cpu K]
+//        [--in chromium [--browser-cpu L]]
+// For each file, N runs of each (default 21, after 3 of each of every file
+// to warm up), in random order. The page's side is the site's vistaro.js and
+// vistaro.wasm in node, or with --in chromium in a page of Debian's chromium
+// (headless; the page's renderer on processor K too, the rest of the browser
+// on L, by default K + 1), as the page runs them: a fresh module from the
+// compiled one, the file written to its drive, the program run to its wait
+// for Enter after the picture (the screen sent to the page, in the canvas's
+// bytes, by then);
 // timed waits end at once, as under the native --clock=virtual. The native
 // side is the whole process, `NATIVE --display=none --clock=virtual FILE`,
 // which ends after the picture at the end of its input. Prints the fastest
@@ -34,7 +36,7 @@ if (host !== 'node' && host !== 'chromium') {
 }
 const [siteArg, nativeArg, ...files] = argv;
 if (!siteArg || !nativeArg || files.length === 0) {
-  console.error('usage: speed_vs_native.mjs SITE_DIR NATIVE_VISTARO FILE.GIF... [--runs N] [--cpu K] [--in chromium]');
+  console.error('usage: speed_vs_native.mjs SITE_DIR NATIVE_VISTARO FILE.GIF... [--runs N] [--cpu K] [--in chromium [--browser-cpu L]]');
   process.exit(2);
 }
 // Pinned: this script runs itself again under taskset, and the native runs go to the same processor.
