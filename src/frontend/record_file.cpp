@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend/fd_io.h"
@@ -59,15 +60,6 @@ std::string create_with_header(const std::string& path, const std::string& heade
 
 }  // namespace
 
-const char* unfit_record_file(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  if (st.st_nlink > 1) return "it has other names (a hard link)";
-  if (geteuid() == 0 && st.st_uid != 0) return "it belongs to another user";
-  return nullptr;
-}
-
 RecordFile::~RecordFile() {
   if (fd_ >= 0) close(fd_);
 }
@@ -80,9 +72,10 @@ std::string RecordFile::open(const std::string& path, const std::string& header)
     fd = ::open(path.c_str(), kFlags);
   }
   if (fd < 0) return errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
-  if (const char* unfit = unfit_record_file(fd)) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return unfit;
+    return "it is not a regular file";
   }
   fd_ = fd;
   return {};

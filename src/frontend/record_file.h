@@ -7,18 +7,15 @@
 // processes never mix; a line cut short by an earlier writer (a full disk, a
 // killed process) is ended before the next one goes on. It is opened without
 // following a link and without waiting on a planted FIFO, and anything but a
-// regular file with one name is refused (unfit_record_file).
+// regular file is refused. A second name is not: while the file is made
+// whole (a finished temporary file linked to its name), every process that
+// opens it at that moment sees two.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace frontend {
-
-// Why the file open on `fd` is not one to read records from or add them to,
-// or nullptr: it must be a regular file with one name (not a hard link to
-// some other file) and, for root, root's own.
-const char* unfit_record_file(int fd);
 
 class RecordFile {
  public:

@@ -45,6 +45,18 @@ void report(const std::string& what, const std::string& path, const std::string&
   std::fprintf(stderr, "%s\n", printable(line).c_str());
 }
 
+// Why the index file open on `fd` is not one to read or add to, or
+// nullptr: it must be a regular file with one name (not a hard link to
+// some other file), and, for root, root's own.
+const char* unfit_index(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_nlink > 1) return "it has other names (a hard link)";
+  if (geteuid() == 0 && st.st_uid != 0) return "it belongs to another user";
+  return nullptr;
+}
+
 }  // namespace
 
 SnapshotFolder::SnapshotFolder(std::string directory, std::function<bool()> stopping)
@@ -108,7 +120,7 @@ SnapshotFolder::IndexLook SnapshotFolder::look_at_index() const {
     return look;
   }
   look.exists = true;
-  if (unfit_record_file(fd) != nullptr) {  // refused, and named, when a line is added
+  if (unfit_index(fd) != nullptr) {  // refused, and named, when a line is added
     close(fd);
     return look;
   }
@@ -195,7 +207,7 @@ bool SnapshotFolder::append_to_index(const std::string& line) {
                             : std::strerror(errno));
     return false;
   }
-  if (const char* why = unfit_record_file(fd)) {
+  if (const char* why = unfit_index(fd)) {
     close(fd);
     report("add to the index of snapshots", index_path_, why);
     return false;

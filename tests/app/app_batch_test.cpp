@@ -172,8 +172,7 @@ TEST(RecordFile, ALineCutShortBeforeIsEndedAndAPlantedFileIsRefused) {
   ASSERT_EQ(file.append("next\n"), "");
   EXPECT_EQ(read_file(path), "# header\ncut-sho\nnext\n");
 
-  // A FIFO, a link or a second name of another file in its place: refused
-  // at once, nothing followed or added to.
+  // A FIFO or a link in its place: refused at once, nothing followed.
   const std::string fifo = dir.fifo("fifo.tsv");
   frontend::RecordFile at_fifo;
   EXPECT_NE(at_fifo.open(fifo, "# header\n"), "");
@@ -181,10 +180,6 @@ TEST(RecordFile, ALineCutShortBeforeIsEndedAndAPlantedFileIsRefused) {
   fs::create_symlink(target, dir.at("link.tsv"));
   frontend::RecordFile at_link;
   EXPECT_NE(at_link.open(dir.at("link.tsv"), "# header\n"), "");
-  fs::create_hard_link(target, dir.at("hard.tsv"));
-  frontend::RecordFile at_hard_link;
-  EXPECT_EQ(at_hard_link.open(dir.at("hard.tsv"), "# header\n"), "it has other names (a hard link)");
-  EXPECT_NE(at_hard_link.append("planted\n"), "");
   EXPECT_EQ(read_file(target), "keep");
 }
 
