@@ -189,7 +189,14 @@ class WindowFrontEnd : public ::testing::Test {
     }
     openbox_ = spawn_quietly({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_});
     window_manager_ = eventually([] { return x_status("wm-ready") == 0; }, 120);
-    if (!window_manager_) no_window_manager_ = "a window manager: openbox did not take the display within 2 minutes";
+    if (!window_manager_) {
+      int raw = 0;
+      const bool ended = waitpid(openbox_, &raw, WNOHANG) == openbox_;
+      if (ended) openbox_ = -1;
+      no_window_manager_ =
+          ended ? "a window manager: openbox ended (wait status " + std::to_string(raw) + ") before it mapped a window"
+                : "a window manager: openbox runs on " + display_ + " but mapped no window within 2 minutes";
+    }
   }
   static bool start_x_server() {
     no_x_ = no_window_manager_ = "";
