@@ -176,7 +176,7 @@ TEST_F(WindowFrontEnd, ACircleIsRoundInTheWindowAndInTheSnapshot) {
   EXPECT_NEAR(double(circle->w()) / circle->h(), 1.0, 0.01) << circle->w() << "x" << circle->h();
   EXPECT_NEAR(double(circle->w()) / dump->width, 0.5, 0.01);
   expect_round_snapshot((dir_ / "shots" / "0001.png").string());
-  x("xdotool key --window " + window + " Return");
+  type_last_key(window, "Return");
   int status = -1;
   ASSERT_TRUE(child->wait(&status, 60));
   EXPECT_EQ(status, 0);

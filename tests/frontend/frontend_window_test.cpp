@@ -45,7 +45,7 @@ TEST_F(WindowFrontEnd, ShowsThePictureWithTheDacColoursAndEnterMovesOn) {
 
   EXPECT_EQ(info(window)["title"], "quads.gif - Vistaro") << "the title names the file shown";
 
-  x("xdotool key --window " + window + " Return");
+  type_last_key(window, "Return");
   int status = -1;
   ASSERT_TRUE(child->wait(&status, 60)) << "Enter did not end the run of one file";
   EXPECT_EQ(status, 0);
@@ -95,7 +95,7 @@ TEST_F(WindowFrontEnd, TheBeepIs2200HzFor17Milliseconds) {
     raw = read_file(audio_path);
     return tone_span(raw, &first, &last);
   });
-  x("xdotool key --window " + window + " Return");
+  type_last_key(window, "Return");
   int status = -1;
   EXPECT_TRUE(child->wait(&status, 60));
   ASSERT_TRUE(heard) << "no tone in " << raw.size() << " bytes of audio";

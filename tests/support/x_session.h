@@ -326,6 +326,17 @@ class WindowFrontEnd : public ::testing::Test {
   void focus_and_type(const std::string& window, const std::string& keys) {
     x("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
   }
+  // The key that ends a run: typed as above (through the window manager
+  // where one runs), never with xdotool key --window. That one types through
+  // XTEST only while the window holds the focus, so for a window that closes
+  // on the key press the release goes as an XSendEvent to a window gone: the
+  // key stays down on the server and repeats into the next test's window.
+  void type_last_key(const std::string& window, const std::string& keys) {
+    if (window_manager_)
+      type_keys(window, keys);
+    else
+      focus_and_type(window, keys);
+  }
 
   static inline std::unique_ptr<XServer> x_server_;
   static inline pid_t openbox_ = -1;
