@@ -29,6 +29,7 @@ inline constexpr Uint32 SDL_INIT_AUDIO = 0x00000010u;
 inline constexpr Uint32 SDL_INIT_VIDEO = 0x00000020u;
 inline constexpr const char* SDL_HINT_NO_SIGNAL_HANDLERS = "SDL_NO_SIGNAL_HANDLERS";
 inline constexpr const char* SDL_HINT_VIDEODRIVER = "SDL_VIDEODRIVER";
+inline constexpr const char* SDL_HINT_FRAMEBUFFER_ACCELERATION = "SDL_FRAMEBUFFER_ACCELERATION";
 
 // Windows, renderers and textures.
 struct SDL_Window;
@@ -75,6 +76,8 @@ inline constexpr int SDL_DISABLE = 0;
 inline constexpr int SDL_ENABLE = 1;
 
 // Events.
+inline constexpr Uint32 SDL_FIRSTEVENT = 0;
+inline constexpr Uint32 SDL_LASTEVENT = 0xFFFF;
 inline constexpr Uint32 SDL_QUIT = 0x100;
 inline constexpr Uint32 SDL_WINDOWEVENT = 0x200;
 inline constexpr Uint32 SDL_KEYDOWN = 0x300;
@@ -183,6 +186,28 @@ struct SDL_AudioSpec {
   void* userdata;
 };
 
+// What SDL_GetWindowWMInfo tells of a window: under X11 its connection (an
+// Xlib Display) and its X window. The union holds each system's fields; its
+// size is that of the largest, which SDL pads to 64 bytes.
+struct SDL_version {
+  Uint8 major;
+  Uint8 minor;
+  Uint8 patch;
+};
+inline constexpr Uint32 SDL_SYSWM_X11 = 2;  // of SDL's enumeration SDL_SYSWM_TYPE
+
+struct SDL_SysWMinfo {
+  SDL_version version;  // the layout asked for: 2.0.0's will do for X11
+  Uint32 subsystem;
+  union {
+    struct {
+      void* display;
+      unsigned long window;
+    } x11;
+    Uint8 dummy[64];
+  } info;
+};
+
 // The functions, as SDL declares them. They are never called by these
 // names (nothing links SDL2): sdl_library.h takes their types and finds the
 // library's functions of the same names at run time.
@@ -225,6 +250,8 @@ int SDL_SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode scaleMode);
 int SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch);
 void SDL_UnlockTexture(SDL_Texture* texture);
 int SDL_PollEvent(SDL_Event* event);
+void SDL_PumpEvents();
+SDL_bool SDL_HasEvents(Uint32 minType, Uint32 maxType);
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout);
 void SDL_Delay(Uint32 ms);
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
@@ -233,6 +260,7 @@ void SDL_CloseAudioDevice(SDL_AudioDeviceID dev);
 void SDL_PauseAudioDevice(SDL_AudioDeviceID dev, int pause_on);
 int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len);
 Uint32 SDL_GetQueuedAudioSize(SDL_AudioDeviceID dev);
+SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
 int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message, SDL_Window* window);
 
 }  // namespace frontend

@@ -22,8 +22,8 @@ namespace frontend {
   X(ShowCursor) X(StartTextInput) X(CreateRenderer) X(DestroyRenderer) X(GetRendererInfo)                           \
   X(GetRendererOutputSize) X(SetRenderTarget) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)                    \
   X(RenderPresent) X(CreateTexture) X(DestroyTexture) X(SetTextureScaleMode) X(LockTexture) X(UnlockTexture)        \
-  X(PollEvent) X(WaitEventTimeout) X(Delay) X(OpenAudioDevice) X(CloseAudioDevice)                   \
-  X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize) X(ShowSimpleMessageBox)
+  X(PollEvent) X(PumpEvents) X(HasEvents) X(WaitEventTimeout) X(Delay) X(OpenAudioDevice) X(CloseAudioDevice)    \
+  X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize) X(GetWindowWMInfo) X(ShowSimpleMessageBox)
 // clang-format on
 
 struct SdlLibrary {

@@ -1,5 +1,8 @@
 #include "frontend/window_host.h"
 
+#include <dlfcn.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,26 @@ constexpr uint64_t kCursorIdleMs = 2000;
 bool invisible_driver(const char* name) {
   return name == nullptr || std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
          std::strcmp(name, "evdev") == 0;
+}
+
+// The descriptor of the X connection SDL draws `window` through, or -1 where
+// SDL's driver is not X11 (Wayland, for one). Xlib is SDL's already: it is
+// looked up, never loaded.
+int x11_connection_fd(SDL_Window* window) {
+  const char* driver = sdl().GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return -1;
+  SDL_SysWMinfo info{};
+  info.version = {2, 0, 0};
+  if (sdl().GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr)
+    return -1;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return -1;
+  using ConnectionNumber = int (*)(void* display);
+  const auto connection_number = reinterpret_cast<ConnectionNumber>(dlsym(xlib, "XConnectionNumber"));
+  const int fd = connection_number != nullptr ? connection_number(info.info.x11.display) : -1;
+  dlclose(xlib);
+  return fd;
 }
 }  // namespace
 
@@ -118,6 +141,7 @@ void WindowHost::open_window() {
     window_ = nullptr;
     return;
   }
+  x11_fd_ = x11_connection_fd(window_);
   show_title();
   sdl().StartTextInput();
   sdl().ShowWindow(window_);
@@ -133,6 +157,7 @@ void WindowHost::close_window() {
   screen_ = sharp_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  x11_fd_ = -1;
   screen_w_ = screen_h_ = sharp_w_ = sharp_h_ = 0;
   shown_w_ = shown_h_ = 0;
   size_pending_ = false;
@@ -428,9 +453,22 @@ void WindowHost::on_window_event(uint8_t event) {
   }
 }
 
+void WindowHost::wait_for_events(int wait_ms) {
+  if (window_ != nullptr && x11_fd_ < 0) {
+    sdl().WaitEventTimeout(nullptr, wait_ms);
+    return;
+  }
+  // SDL reads all the connection holds first: poll() sees only what comes after.
+  sdl().PumpEvents();
+  if (sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+  pollfd fds[2] = {{signals_.wake_fd(), POLLIN, 0}, {x11_fd_, POLLIN, 0}};
+  poll(fds, window_ != nullptr ? 2 : 1, wait_ms);
+}
+
 void WindowHost::handle_events(int wait_ms) {
+  if (wait_ms > 0) wait_for_events(wait_ms);
   SDL_Event event;
-  bool got = wait_ms > 0 ? sdl().WaitEventTimeout(&event, wait_ms) != 0 : sdl().PollEvent(&event) != 0;
+  bool got = sdl().PollEvent(&event) != 0;
   bool redraw = false;
   while (got) {
     switch (event.type) {

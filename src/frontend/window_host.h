@@ -74,6 +74,16 @@ class WindowHost : public pc::Host {
   // the display's corner, and SDL places the window by the frame as it was
   // when the news of the new size came.
   bool covers_display();
+  // Waits up to `wait_ms` for an event, a signal or the end of the time.
+  // Under X11 a poll() of our own on the X connection and the signals' pipe:
+  // SDL's own wait (SDL_WaitEventTimeout) wakes itself with a message to our
+  // window sent over a second X connection, and the X server keeps no order
+  // between connections, so it may take that message after the window's
+  // destruction from the first one; X's BadWindow error then ends the
+  // process with status 1 as SDL shuts down (seen on closing under load).
+  // With no window open, only the signals' pipe is waited on.
+  void wait_for_events(int wait_ms);
+  // Handles the events that came, after waiting up to `wait_ms` for one.
   void handle_events(int wait_ms);
   void on_window_event(uint8_t event);
   void on_key(int sym, unsigned mod, int scancode);
@@ -94,6 +104,7 @@ class WindowHost : public pc::Host {
   Options options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  int x11_fd_ = -1;                // the X connection, under X11 while the window is open
   SDL_Texture* screen_ = nullptr;  // mode size, streaming ARGB
   SDL_Texture* sharp_ = nullptr;   // whole-number multiple, render target
   int screen_w_ = 0, screen_h_ = 0, sharp_w_ = 0, sharp_h_ = 0;

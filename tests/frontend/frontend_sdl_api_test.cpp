@@ -3,10 +3,12 @@
 // of every function the window looks up in the library. A difference here
 // would reach the library as a wrong argument or a misread event.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 // SDL defines these as macros, which would replace the names of sdl_api.h:
 // their values are kept, and the macros undefined, before it is included.
@@ -17,6 +19,7 @@ constexpr long long enable = SDL_ENABLE, disable = SDL_DISABLE;
 constexpr long long audio_s16sys = AUDIO_S16SYS, scancode_mask = SDLK_SCANCODE_MASK;
 constexpr std::string_view hint_no_signal_handlers = SDL_HINT_NO_SIGNAL_HANDLERS;
 constexpr std::string_view hint_videodriver = SDL_HINT_VIDEODRIVER;
+constexpr std::string_view hint_framebuffer_acceleration = SDL_HINT_FRAMEBUFFER_ACCELERATION;
 }  // namespace real
 #undef SDL_INIT_AUDIO
 #undef SDL_INIT_VIDEO
@@ -27,6 +30,10 @@ constexpr std::string_view hint_videodriver = SDL_HINT_VIDEODRIVER;
 #undef SDLK_SCANCODE_MASK
 #undef SDL_HINT_NO_SIGNAL_HANDLERS
 #undef SDL_HINT_VIDEODRIVER
+#undef SDL_HINT_FRAMEBUFFER_ACCELERATION
+// Xlib's, through SDL_syswm.h: they would replace names of GoogleTest's.
+#undef None
+#undef Bool
 
 #include <gtest/gtest.h>
 
@@ -72,6 +79,8 @@ VISTARO_SDL_SAME(SDL_TextInputEvent)
 VISTARO_SDL_SAME(SDL_UserEvent)
 VISTARO_SDL_SAME(SDL_Event)
 VISTARO_SDL_SAME(SDL_AudioSpec)
+VISTARO_SDL_SAME(SDL_version)
+VISTARO_SDL_SAME(SDL_SysWMinfo)
 VISTARO_SDL_SAME(SDL_bool)
 VISTARO_SDL_SAME(SDL_ScaleMode)
 #undef VISTARO_SDL_SAME
@@ -117,6 +126,8 @@ TEST(SdlApi, EveryConstantHasSdlsValue) {
       C(SDL_ScaleModeBest),
       C(SDL_PIXELFORMAT_ARGB8888),
       C(SDL_MESSAGEBOX_ERROR),
+      C(SDL_FIRSTEVENT),
+      C(SDL_LASTEVENT),
       C(SDL_QUIT),
       C(SDL_WINDOWEVENT),
       C(SDL_KEYDOWN),
@@ -145,11 +156,13 @@ TEST(SdlApi, EveryConstantHasSdlsValue) {
       C(SDLK_CANCEL),
       C(KMOD_CTRL),
       C(KMOD_ALT),
+      C(SDL_SYSWM_X11),
   };
 #undef C
   for (const Constant& c : constants) EXPECT_EQ(c.ours, c.sdls) << c.name;
   EXPECT_EQ(std::string_view(frontend::SDL_HINT_NO_SIGNAL_HANDLERS), real::hint_no_signal_handlers);
   EXPECT_EQ(std::string_view(frontend::SDL_HINT_VIDEODRIVER), real::hint_videodriver);
+  EXPECT_EQ(std::string_view(frontend::SDL_HINT_FRAMEBUFFER_ACCELERATION), real::hint_framebuffer_acceleration);
 }
 
 // A field of ours has the type of SDL's, or where SDL's is an enumeration
@@ -245,6 +258,22 @@ TEST(SdlApi, EveryStructureHasSdlsSizeAndFields) {
       FIELD(SDL_AudioSpec, size),
       FIELD(SDL_AudioSpec, callback),
       FIELD(SDL_AudioSpec, userdata),
+      SIZE(SDL_version),
+      FIELD(SDL_version, major),
+      FIELD(SDL_version, minor),
+      FIELD(SDL_version, patch),
+      SIZE(SDL_SysWMinfo),
+      ALIGN(SDL_SysWMinfo),
+      FIELD(SDL_SysWMinfo, version),
+      FIELD(SDL_SysWMinfo, subsystem),
+      // The X11 fields, an Xlib Display* and Window (an XID) in SDL's.
+      {"SDL_SysWMinfo::info.x11.display", offsetof(frontend::SDL_SysWMinfo, info.x11.display),
+       offsetof(::SDL_SysWMinfo, info.x11.display),
+       std::is_pointer_v<decltype(std::declval<::SDL_SysWMinfo>().info.x11.display)>},
+      {"SDL_SysWMinfo::info.x11.window", offsetof(frontend::SDL_SysWMinfo, info.x11.window),
+       offsetof(::SDL_SysWMinfo, info.x11.window),
+       std::is_same_v<decltype(std::declval<frontend::SDL_SysWMinfo>().info.x11.window),
+                      decltype(std::declval<::SDL_SysWMinfo>().info.x11.window)>},
   };
 #undef SIZE
 #undef ALIGN
