@@ -56,7 +56,7 @@ TEST(TmuxInXterm, ThePictureIsInTrueColourAndTheCursorIsPutBack) {
       60))
       << "the picture's own colours are not on the screen: " << seen[0] << " " << seen[1] << " " << seen[2] << " "
       << seen[3] << "\n"
-      << shell(tmux + " capture-pane -p 2>&1 | head -5");
+      << shell(tmux + " capture-pane -p 2>&1 | head -5") << "xterm's standard error: " << read_file(out + "/xterm.err");
   EXPECT_EQ(shell(tmux + " display -p '#{cursor_flag}'"), "0\n") << "the cursor shows over the picture";
 
   shell(tmux + " send-keys Enter");
