@@ -25,10 +25,11 @@ struct ShellForm {
 // is a host file is shown from the drive of files, a folder as its GIF files
 // (DIR\*.GIF); any other goes to the program as typed. Two or
 // more each give their files: a file itself, a folder its GIF files, anything
-// else the files that the program would find for it as a file
-// specification, in the order it would find them. `machine` gives the drives
-// and the start folder those are looked up in; `file_drive` the letter of the
-// drive of files; `deep` the start folder's own drive, if it has one.
+// else the files that the program would find for it as a pattern of names
+// (wild cards and all), in the order it would find them. `machine` gives the
+// drives and the start folder those are looked up in; `file_drive` the
+// letter of the drive of files; `deep` the start folder's own drive, if it
+// has one.
 ShellForm shell_form(const std::vector<std::string>& arguments, const pc::MachineConfig& machine, char file_drive,
                      const DeepStart& deep = {});
 

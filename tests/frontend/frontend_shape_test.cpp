@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "support/needs.h"
+#include "support/terminal_on_x.h"
 #include "support/x_session.h"
 
 namespace {
@@ -193,28 +194,14 @@ struct TerminalCase {
 };
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
-class ShapeInTerminal : public ::testing::TestWithParam<TerminalCase> {
+class ShapeInTerminal : public TerminalOnX<::testing::TestWithParam<TerminalCase>> {
  protected:
   void SetUp() override {
     const char* binary = GetParam().terminal == Terminal::mlterm_sixel ? "/usr/bin/mlterm" : "/usr/bin/xterm";
     VISTARO_NEEDS(harness::installed(binary), binary);
-    VISTARO_NEEDS(harness::installed("/usr/bin/xdotool"), "xdotool");
-    VISTARO_NEEDS(harness::installed("/usr/bin/xwd"), "xwd (package x11-apps)");
-    x_ = std::make_unique<XServer>(1600, 1200);
-    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    temp_.emplace();
-    dir_ = temp_->path();
-    write_circle((dir_ / "circle.gif").string());
+    TerminalOnX::SetUp();
+    if (ready()) write_circle((dir_ / "circle.gif").string());
   }
-  void TearDown() override {
-    terminal_.reset();
-    x_.reset();
-    temp_.reset();
-  }
-  std::unique_ptr<XServer> x_;
-  std::unique_ptr<Child> terminal_;
-  std::optional<harness::TempDir> temp_;
-  fs::path dir_;
 };
 
 TEST_P(ShapeInTerminal, ACircleIsRoundOnTheTerminalsScreen) {

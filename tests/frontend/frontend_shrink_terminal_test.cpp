@@ -18,6 +18,7 @@
 #include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/terminal_on_x.h"
 #include "support/x_session.h"
 
 namespace {
@@ -62,22 +63,8 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-class ShrunkInTerminal : public ::testing::Test {
+class ShrunkInTerminal : public TerminalOnX<> {
  protected:
-  void SetUp() override {
-    VISTARO_NEEDS(harness::installed("/usr/bin/xwd"), "xwd (package x11-apps)");
-    VISTARO_NEEDS(harness::installed("/usr/bin/Xvfb"), "Xvfb (package xvfb)");
-    VISTARO_NEEDS(harness::installed("/usr/bin/xdotool"), "xdotool");
-    x_ = std::make_unique<XServer>(1600, 1200);
-    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    temp_.emplace();
-    dir_ = temp_->path();
-  }
-  void TearDown() override {
-    terminal_.reset();
-    x_.reset();
-    temp_.reset();
-  }
   // Runs the viewer on `gif` in the terminal of `argv`, and waits for the
   // pause after the picture (its snapshot written).
   void show(std::vector<std::string> argv, const std::string& gif) {
@@ -122,11 +109,6 @@ class ShrunkInTerminal : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return fs::exists(dir_ / "status"); }, 60)) << "the program did not end";
     EXPECT_EQ(read_file((dir_ / "status").string()), "0\n");
   }
-
-  std::unique_ptr<XServer> x_;
-  std::unique_ptr<Child> terminal_;
-  std::optional<harness::TempDir> temp_;
-  fs::path dir_;
 };
 
 // 1280x1024 (mode 107h), blue (0, 64, 128: the DAC shows 0, 65, 130) with

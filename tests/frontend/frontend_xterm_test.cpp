@@ -17,6 +17,7 @@
 #include "support/needs.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/terminal_on_x.h"
 #include "support/x_session.h"
 
 namespace {
@@ -94,35 +95,19 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class RealTerminal : public ::testing::TestWithParam<Case> {
+class RealTerminal : public frontend_test::TerminalOnX<::testing::TestWithParam<Case>> {
  protected:
   void SetUp() override {
     const char* binary = GetParam().terminal == Terminal::mlterm ? "/usr/bin/mlterm" : "/usr/bin/xterm";
     VISTARO_NEEDS(harness::installed(binary), binary);
-    VISTARO_NEEDS(harness::installed("/usr/bin/xdotool"), "xdotool");
-    VISTARO_NEEDS(harness::installed("/usr/bin/xwd"), "xwd (package x11-apps)");
-    VISTARO_NEEDS(harness::installed("/usr/bin/Xvfb"), "Xvfb (package xvfb)");
-    x_ = std::make_unique<XServer>(1600, 1200);
-    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
-    temp_.emplace();
-    dir_ = temp_->path();
-    write_quadrants((dir_ / "quadrants.gif").string());
-  }
-  void TearDown() override {
-    terminal_.reset();
-    x_.reset();
-    temp_.reset();
+    TerminalOnX::SetUp();
+    if (ready()) write_quadrants((dir_ / "quadrants.gif").string());
   }
   Seen look_now() {
     const auto shot = x_->screenshot();
     return shot ? look(*shot) : Seen{};
   }
   std::string xdotool(const std::string& args) { return shell("DISPLAY=" + x_->display() + " xdotool " + args); }
-
-  std::unique_ptr<XServer> x_;
-  std::unique_ptr<Child> terminal_;
-  std::optional<harness::TempDir> temp_;
-  fs::path dir_;
 };
 
 TEST_P(RealTerminal, ShowsThePictureAndPutsTheScreenBack) {
